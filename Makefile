@@ -1,0 +1,46 @@
+# The two set-up commands of the README, and a few more for developers.
+#   make play   install what is missing, build the game and its data, start it
+#   make test   the same set-up, then every test
+#   make bench  build and run the benchmarks
+#   make fuzz   build and run the fuzzers for a bounded time
+
+BUILD   ?= build
+ASAN    ?= build-asan
+JOBS    ?= $(shell nproc 2>/dev/null || echo 4)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build play test test-asan bench fuzz clean
+
+all: build
+
+deps:
+	@sh tools/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	@if [ -x $(BUILD)/tiltorama ]; then \
+	    cd $(BUILD) && ./tiltorama; \
+	else \
+	    echo "The game program is not built yet: only its libraries, tools and data exist so far."; \
+	    exit 1; \
+	fi
+
+test: build
+	sh tests/run.sh $(BUILD)
+
+test-asan: deps
+	cmake -S . -B $(ASAN) -DTILTORAMA_SANITIZE=ON -DTILTORAMA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(ASAN) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    sh tests/run.sh $(ASAN)
+
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@set -e; for b in $(BUILD)/bench/bench_*; do \
+	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN)

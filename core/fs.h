@@ -1,0 +1,46 @@
+#ifndef FS_H
+#define FS_H
+
+// The virtual file system: one read-only tree merged from a search path of
+// directories and ".zip" archives, and one write directory. Every file the
+// game reads or writes goes through here. Results follow stdio, not 1 and 0.
+
+#include "core/array.h"
+#include "core/dir.h"
+
+struct fs_file_s;
+typedef fs_file_s *fs_file;
+
+fs_file fs_open(const char *path, const char *mode);
+int     fs_close(fs_file fh);
+int     fs_read(void *data, int size, int count, fs_file fh);
+int     fs_write(const void *data, int size, int count, fs_file fh);
+int     fs_getc(fs_file fh);
+int     fs_putc(int c, fs_file fh);
+int     fs_puts(const char *src, fs_file fh);
+char   *fs_gets(char *dst, int count, fs_file fh);
+int     fs_printf(fs_file fh, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+int     fs_seek(fs_file fh, int offset, int whence);
+int     fs_tell(fs_file fh);
+int     fs_length(fs_file fh);
+int     fs_eof(fs_file fh);
+int     fs_flush(fs_file fh);
+
+void   *fs_load(const char *path, int *size);
+int     fs_exists(const char *path);
+int     fs_remove(const char *path);
+int     fs_mkdir(const char *path);
+int     fs_rename(const char *src, const char *dst);
+array  *fs_dir_scan(const char *path, dir_filter filter);
+void    fs_dir_free(array *items);
+
+int         fs_init(const char *argv0);
+int         fs_quit(void);
+const char *fs_error(void);
+const char *fs_base_dir(void);
+int         fs_set_write_dir(const char *path);
+const char *fs_get_write_dir(void);
+int         fs_add_path(const char *path);
+int         fs_add_path_with_archives(const char *path);
+
+#endif
