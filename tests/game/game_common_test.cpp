@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "game/game_common.h"
+
+static void expect_vec(const float *v, float x, float y, float z)
+{
+    EXPECT_NEAR(v[0], x, 1e-5f);
+    EXPECT_NEAR(v[1], y, 1e-5f);
+    EXPECT_NEAR(v[2], z, 1e-5f);
+}
+
+TEST(GameTilt, UntiltedFloorLeavesGravityAlone)
+{
+    tilt_record tilt;
+    const float g[3] = { 0.0f, -9.8f, 0.0f };
+    float h[3];
+
+    game_tilt_init(&tilt);
+    EXPECT_EQ(game_tilt_grav(h, g, &tilt), h);
+    expect_vec(h, 0.0f, -9.8f, 0.0f);
+}
+
+TEST(GameTilt, AnglesTurnGravityRightHanded)
+{
+    const struct { float rx, rz, x, y, z; } cases[] = {
+        { 90.0f,   0.0f,  0.0f,  0.0f, -9.8f },
+        {  0.0f,  90.0f,  9.8f,  0.0f,  0.0f },
+        {-90.0f,   0.0f,  0.0f,  0.0f,  9.8f },
+        { 180.0f,  0.0f,  0.0f,  9.8f,  0.0f },
+    };
+    const float g[3] = { 0.0f, -9.8f, 0.0f };
+
+    for (const auto &c : cases)
+    {
+        tilt_record tilt;
+        float h[3];
+
+        game_tilt_init(&tilt);
+        tilt.rx = c.rx;
+        tilt.rz = c.rz;
+        game_tilt_grav(h, g, &tilt);
+        SCOPED_TRACE(testing::Message() << "rx " << c.rx << " rz " << c.rz);
+        expect_vec(h, c.x, c.y, c.z);
+    }
+}
+
+// Gravity turns about x first and then about z, whatever the axes.
+TEST(GameTilt, XTurnComesBeforeZTurn)
+{
+    tilt_record tilt;
+    const float g[3] = { 0.0f, -1.0f, 0.0f };
+    float h[3];
+
+    game_tilt_init(&tilt);
+    tilt.rx = 90.0f;
+    tilt.rz = 90.0f;
+    game_tilt_grav(h, g, &tilt);
+    // About x: (0, 0, -1); about z that stays (0, 0, -1).
+    expect_vec(h, 0.0f, 0.0f, -1.0f);
+}
+
+TEST(GameTilt, AxesFollowTheCamera)
+{
+    tilt_record tilt;
+    float level[3][3] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
+    float down[3][3]  = { { 1, 0, 0 }, { 0, 0, -1 }, { 0, 1, 0 } };
+    float tie[3][3]   = { { 1, 0, 0 }, { 0, 0.6f, 0.8f }, { 0, -0.6f, 0.8f } };
+
+    game_tilt_init(&tilt);
+    tilt.rx = 3.0f;
+    tilt.rz = 4.0f;
+
+    game_tilt_axes(&tilt, level);
+    expect_vec(tilt.x, 1, 0, 0);
+    expect_vec(tilt.z, 0, 0, 1);
+
+    game_tilt_axes(&tilt, down);
+    expect_vec(tilt.x, 1, 0, 0);
+    expect_vec(tilt.z, 0, 0, 1);
+
+    // Equal vertical parts keep the view axis.
+    game_tilt_axes(&tilt, tie);
+    expect_vec(tilt.z, 0, -0.6f, 0.8f);
+
+    EXPECT_EQ(tilt.rx, 3.0f);
+    EXPECT_EQ(tilt.rz, 4.0f);
+}
+
+TEST(GameNames, StatusAndCameraNames)
+{
+    const struct { int v; const char *status, *view; } cases[] = {
+        {  0, "Aborted",  "Chase"    },
+        {  1, "Time-out", "Lazy"     },
+        {  2, "Success",  "Manual"   },
+        {  3, "Fall-out", "Top-Down" },
+        {  4, "Unknown",  "Unknown"  },
+        { -1, "Unknown",  "Unknown"  },
+    };
+
+    for (const auto &c : cases)
+    {
+        EXPECT_STREQ(status_to_str(c.v), c.status) << c.v;
+        EXPECT_STREQ(view_to_str(c.v), c.view) << c.v;
+    }
+}
