@@ -1,0 +1,10 @@
+#ifndef SYSWM_H
+#define SYSWM_H
+
+// The game window's icon. SDL 1.2 takes it only before the window opens;
+// the second hook is for desktops that read a window-manager property.
+
+void set_SDL_icon(const char *path);
+void set_EWMH_icon(const char *path);
+
+#endif
