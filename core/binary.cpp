@@ -15,10 +15,15 @@ static uint32_t get_bytes(fs_file fh, int n)
     return x;
 }
 
-static void put_bytes(fs_file fh, uint32_t x, int n)
+static int put_bytes(fs_file fh, uint32_t x, int n)
 {
+    int ok = 1;
+
     for (int i = 0; i < n; i++)
-        fs_putc((int) (x >> (8 * i) & 0xFF), fh);
+        if (fs_putc((int) (x >> (8 * i) & 0xFF), fh) < 0)
+            ok = 0;
+
+    return ok;
 }
 
 void get_index(fs_file fh, int *v)
@@ -60,31 +65,40 @@ void get_string(fs_file fh, char *buf, int size)
         buf[i] = 0;
 }
 
-void put_index(fs_file fh, const int *v)
+int put_index(fs_file fh, const int *v)
 {
-    put_bytes(fh, (uint32_t) *v, 4);
+    return put_bytes(fh, (uint32_t) *v, 4);
 }
 
-void put_float(fs_file fh, const float *v)
+int put_float(fs_file fh, const float *v)
 {
     uint32_t x;
     memcpy(&x, v, sizeof (x));
-    put_bytes(fh, x, 4);
+    return put_bytes(fh, x, 4);
 }
 
-void put_short(fs_file fh, const short *v)
+int put_short(fs_file fh, const short *v)
 {
-    put_bytes(fh, (uint32_t) (uint16_t) *v, 2);
+    return put_bytes(fh, (uint32_t) (uint16_t) *v, 2);
 }
 
-void put_array(fs_file fh, const float *v, int n)
+int put_array(fs_file fh, const float *v, int n)
 {
+    int ok = 1;
+
     for (int i = 0; i < n; i++)
-        put_float(fh, v + i);
+        if (!put_float(fh, v + i))
+            ok = 0;
+
+    return ok;
 }
 
-void put_string(fs_file fh, const char *s)
+int put_string(fs_file fh, const char *s)
 {
-    fs_puts(s, fh);
-    fs_putc(0, fh);
+    int ok = (s[0] == 0 || fs_puts(s, fh) >= 0);
+
+    if (fs_putc(0, fh) < 0)
+        ok = 0;
+
+    return ok;
 }

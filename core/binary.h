@@ -17,10 +17,10 @@ void get_short(fs_file fh, short *v);
 void get_array(fs_file fh, float *v, int n);
 void get_string(fs_file fh, char *buf, int size);
 
-void put_index(fs_file fh, const int *v);
-void put_float(fs_file fh, const float *v);
-void put_short(fs_file fh, const short *v);
-void put_array(fs_file fh, const float *v, int n);
-void put_string(fs_file fh, const char *s);
+int  put_index(fs_file fh, const int *v);
+int  put_float(fs_file fh, const float *v);
+int  put_short(fs_file fh, const short *v);
+int  put_array(fs_file fh, const float *v, int n);
+int  put_string(fs_file fh, const char *s);
 
 #endif

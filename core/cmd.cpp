@@ -1,0 +1,209 @@
+#include "core/cmd.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/binary.h"
+
+// Payload layout of each type, one letter per word in word order: 'i' a
+// 32-bit int, 'f' a 32-bit float, 's' a NUL-terminated string.
+static const char *const cmd_layout[CMD_MAX] = {
+    "",         // CMD_NONE
+    "",         // CMD_END_OF_UPDATE
+    "",         // CMD_MAKE_BALL
+    "fffii",    // CMD_MAKE_ITEM
+    "i",        // CMD_PICK_ITEM
+    "ff",       // CMD_TILT_ANGLES
+    "sf",       // CMD_SOUND
+    "f",        // CMD_TIMER
+    "i",        // CMD_STATUS
+    "i",        // CMD_COINS
+    "",         // CMD_JUMP_ENTER
+    "",         // CMD_JUMP_EXIT
+    "ii",       // CMD_BODY_PATH
+    "if",       // CMD_BODY_TIME
+    "",         // CMD_GOAL_OPEN
+    "i",        // CMD_SWCH_ENTER
+    "i",        // CMD_SWCH_TOGGLE
+    "i",        // CMD_SWCH_EXIT
+    "i",        // CMD_UPDATES_PER_SECOND
+    "f",        // CMD_BALL_RADIUS
+    "",         // CMD_CLEAR_ITEMS
+    "",         // CMD_CLEAR_BALLS
+    "fff",      // CMD_BALL_POSITION
+    "ffffff",   // CMD_BALL_BASIS
+    "ffffff",   // CMD_BALL_PEND_BASIS
+    "fff",      // CMD_VIEW_POSITION
+    "fff",      // CMD_VIEW_CENTER
+    "ffffff",   // CMD_VIEW_BASIS
+    "i",        // CMD_CURRENT_BALL
+    "ii",       // CMD_PATH_FLAG
+    "f",        // CMD_STEP_SIMULATION
+    "sii",      // CMD_MAP
+    "ffffff",   // CMD_TILT_AXES
+};
+
+#define CMD_SIZE_MAX 0xFFFF     // the size field is 16 bits
+
+static char name_buf[CMD_NAME_MAX + 1];     // cmd_get's string buffer
+
+static char *copy_name(const char *src)
+{
+    size_t n = strlen(src) + 1;
+    char *dst = (char *) malloc(n);
+
+    if (dst)
+        memcpy(dst, src, n);
+
+    return dst;
+}
+
+/*---------------------------------------------------------------------------*/
+
+// A string word may be null when its copy could not be made; it goes out as
+// the empty name. A name too long for the size field is cut so the size
+// stays true.
+static size_t put_name_length(const char *layout, const char *s)
+{
+    size_t room = CMD_SIZE_MAX - 4 * (strlen(layout) - 1) - 1;
+    size_t n = s ? strlen(s) : 0;
+
+    return n < room ? n : room;
+}
+
+static int put_payload(fs_file fh, const char *layout, const cmd_word *w)
+{
+    int ok = 1;
+
+    for (int k = 0; layout[k]; k++)
+    {
+        switch (layout[k])
+        {
+        case 'i': {
+            int v = w[k].i;
+            ok &= put_index(fh, &v);
+            break;
+        }
+        case 'f':
+            ok &= put_float(fh, &w[k].f);
+            break;
+        case 's': {
+            size_t n = put_name_length(layout, w[k].s);
+
+            for (size_t j = 0; j < n; j++)
+                if (fs_putc((unsigned char) w[k].s[j], fh) < 0)
+                    ok = 0;
+            if (fs_putc(0, fh) < 0)
+                ok = 0;
+            break;
+        }
+        }
+    }
+    return ok;
+}
+
+static short payload_size(const char *layout, const cmd_word *w)
+{
+    size_t size = 0;
+
+    for (int k = 0; layout[k]; k++)
+        size += (layout[k] == 's') ? put_name_length(layout, w[k].s) + 1 : 4;
+
+    return (short) (unsigned short) size;
+}
+
+int cmd_put(fs_file fh, const game_command *cmd)
+{
+    if (!fh || !cmd)
+        return 0;
+
+    // Only the known types have a layout to write; anything else (met only
+    // while playing a replay back) stays out of the file.
+    if (cmd->type <= CMD_NONE || cmd->type >= CMD_MAX)
+        return 0;
+
+    const char *layout = cmd_layout[cmd->type];
+    short size = payload_size(layout, cmd->w);
+    int ok = 1;
+
+    if (fs_putc(cmd->type, fh) < 0)
+        ok = 0;
+
+    ok &= put_short(fh, &size);
+    ok &= put_payload(fh, layout, cmd->w);
+
+    return ok && !fs_eof(fh);
+}
+
+/*---------------------------------------------------------------------------*/
+
+static void get_payload(fs_file fh, const char *layout, cmd_word *w)
+{
+    for (int k = 0; layout[k]; k++)
+    {
+        switch (layout[k])
+        {
+        case 'i': {
+            int v;
+            get_index(fh, &v);
+            w[k].i = v;
+            break;
+        }
+        case 'f':
+            get_float(fh, &w[k].f);
+            break;
+        case 's':
+            get_string(fh, name_buf, sizeof (name_buf));
+            w[k].s = copy_name(name_buf);
+            break;
+        }
+    }
+}
+
+void cmd_get_CMD_MAP(fs_file fh, game_command *cmd)
+{
+    get_payload(fh, cmd_layout[CMD_MAP], cmd->w);
+}
+
+// The size field counts only for a type without a layout. It is unsigned, so
+// the skip always moves forward: a stream cannot loop on itself, and a skip
+// the file cannot make ends it.
+static int skip_payload(fs_file fh, int size)
+{
+    if (size == 0)
+        return 1;
+
+    int end = fs_tell(fh) + size;
+
+    return fs_seek(fh, size, SEEK_CUR) && fs_tell(fh) == end;
+}
+
+int cmd_get(fs_file fh, game_command *cmd)
+{
+    if (!fh || !cmd)
+        return 0;
+
+    int type = fs_getc(fh);
+
+    if (type < 0)
+        return 0;
+
+    short size;
+    get_short(fh, &size);
+
+    if (type == CMD_NONE || type >= CMD_MAX)
+    {
+        cmd->type = CMD_NONE;
+
+        if (!skip_payload(fh, (unsigned short) size))
+            return 0;
+    }
+    else
+    {
+        cmd->type = type;
+        get_payload(fh, cmd_layout[type], cmd->w);
+    }
+
+    return !fs_eof(fh);
+}
