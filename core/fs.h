@@ -4,6 +4,11 @@
 // The virtual file system: one read-only tree merged from a search path of
 // directories and ".zip" archives, and one write directory. Every file the
 // game reads or writes goes through here. Results follow stdio, not 1 and 0.
+// fs_eof is also true once a read came back short (a damaged archive entry
+// never reaches its end), until the next successful seek. fs_rename works
+// inside the write directory only: it refuses "..", absolute paths, "\\" and
+// ":" and returns -1 for them or when no write directory is set. A listing of
+// a directory that does not exist is null.
 
 #include "core/array.h"
 #include "core/dir.h"
@@ -25,6 +30,17 @@ int     fs_tell(fs_file fh);
 int     fs_length(fs_file fh);
 int     fs_eof(fs_file fh);
 int     fs_flush(fs_file fh);
+
+// Whole-file writes that never leave the target half-written, even when the
+// program dies mid-way: fs_open_temp opens a temporary file beside path in
+// the write directory (path + ".tmp"); fs_commit flushes and closes it and,
+// only when every write succeeded, renames it over path and returns 1. On
+// failure it returns 0, removes the temporary file and leaves path as it
+// was. Either way the handle is gone. Closing a temporary handle with
+// fs_close instead abandons it. Paths that could leave the write directory
+// are refused (null).
+fs_file fs_open_temp(const char *path);
+int     fs_commit(fs_file fh);
 
 void   *fs_load(const char *path, int *size);
 int     fs_exists(const char *path);

@@ -1,0 +1,38 @@
+#ifndef COREFS_FILES_H
+#define COREFS_FILES_H
+
+// Fixtures for tests of the file system: scratch host directories, host
+// files, and small ".zip" archives built byte by byte.
+
+#include <string>
+#include <vector>
+
+// One member of a test archive. A stored member is written as it is; a
+// deflated one is wrapped in a valid deflate stream of stored blocks; a
+// corrupt one claims deflate but holds bytes no inflater accepts.
+enum zip_method
+{
+    ZIP_STORED,
+    ZIP_DEFLATED,
+    ZIP_CORRUPT
+};
+
+struct zip_member
+{
+    std::string name;
+    std::string data;
+    zip_method  method;
+};
+
+// A new empty directory under the system's temporary folder, removed with
+// everything in it when the test process ends.
+std::string scratch_dir(void);
+
+void        write_host_file(const std::string &path, const std::string &data);
+std::string read_host_file(const std::string &path);
+bool        host_file_exists(const std::string &path);
+void        make_host_dir(const std::string &path);
+
+void write_zip(const std::string &path, const std::vector<zip_member> &members);
+
+#endif
