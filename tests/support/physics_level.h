@@ -1,0 +1,61 @@
+#ifndef PHYSICS_LEVEL_H
+#define PHYSICS_LEVEL_H
+
+// Small level records made by hand for the physics tests: boxes with their
+// vertices, edges and sides, BSP nodes over them, bodies, paths, switches,
+// zones, items and balls. Build a phys_level, then turn it into a sol_file
+// whose arrays are separate heap blocks, as a loaded level's are.
+
+#include <vector>
+
+#include "core/solid.h"
+
+struct phys_level
+{
+    std::vector<sol_vert> vv;
+    std::vector<sol_edge> ev;
+    std::vector<sol_side> sv;
+    std::vector<sol_lump> lv;
+    std::vector<sol_node> nv;
+    std::vector<sol_path> pv;
+    std::vector<sol_body> bv;
+    std::vector<sol_item> hv;
+    std::vector<sol_goal> zv;
+    std::vector<sol_jump> jv;
+    std::vector<sol_swch> xv;
+    std::vector<sol_ball> uv;
+    std::vector<int>      iv;
+};
+
+// An axis-aligned box lump from lo to hi; returns its lump index.
+int phys_box(phys_level &L, const float *lo, const float *hi, int fl = 0);
+
+// A side (plane n.x = d); returns its index.
+int phys_side(phys_level &L, float nx, float ny, float nz, float d);
+
+// A BSP node over lumps l0 .. l0 + lc - 1 split by side si with children ni
+// and nj (negative: none); returns its index.
+int phys_node(phys_level &L, int si, int ni, int nj, int l0, int lc);
+
+// A body whose tree is rooted at node ni, on path node pi (negative: fixed).
+int phys_body(phys_level &L, int ni, int pi);
+
+// A fixed body holding the given lumps in one node; returns its index.
+int phys_fixed_body(phys_level &L, int l0, int lc);
+
+int phys_path(phys_level &L, const float *p, float t, int pi, int f, int s);
+int phys_ball(phys_level &L, const float *p, float r);
+int phys_swch(phys_level &L, const float *p, float r, int pi, float t0, int f0,
+              int invisible = 0);
+
+void phys_make(sol_file *fp, const phys_level &L);
+void phys_free(sol_file *fp);
+
+// Installs a physics command hook that keeps a copy of every command it is
+// given, cleared by each call, and returns the copies.
+struct game_command;
+
+void phys_record_cmds(void);
+const std::vector<game_command> &phys_cmds(void);
+
+#endif
