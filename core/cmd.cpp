@@ -1,10 +1,10 @@
 #include "core/cmd.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/binary.h"
+#include "core/common.h"
 
 // Payload layout of each type, one letter per word in word order: 'i' a
 // 32-bit int, 'f' a 32-bit float, 's' a NUL-terminated string.
@@ -44,32 +44,15 @@ static const char *const cmd_layout[CMD_MAX] = {
     "ffffff",   // CMD_TILT_AXES
 };
 
-#define CMD_SIZE_MAX 0xFFFF     // the size field is 16 bits
-
 static char name_buf[CMD_NAME_MAX + 1];     // cmd_get's string buffer
-
-static char *copy_name(const char *src)
-{
-    size_t n = strlen(src) + 1;
-    char *dst = (char *) malloc(n);
-
-    if (dst)
-        memcpy(dst, src, n);
-
-    return dst;
-}
 
 /*---------------------------------------------------------------------------*/
 
 // A string word may be null when its copy could not be made; it goes out as
-// the empty name. A name too long for the size field is cut so the size
-// stays true.
-static size_t put_name_length(const char *layout, const char *s)
+// the empty name.
+static const char *put_name(const char *s)
 {
-    size_t room = CMD_SIZE_MAX - 4 * (strlen(layout) - 1) - 1;
-    size_t n = s ? strlen(s) : 0;
-
-    return n < room ? n : room;
+    return s ? s : "";
 }
 
 static int put_payload(fs_file fh, const char *layout, const cmd_word *w)
@@ -88,16 +71,9 @@ static int put_payload(fs_file fh, const char *layout, const cmd_word *w)
         case 'f':
             ok &= put_float(fh, &w[k].f);
             break;
-        case 's': {
-            size_t n = put_name_length(layout, w[k].s);
-
-            for (size_t j = 0; j < n; j++)
-                if (fs_putc((unsigned char) w[k].s[j], fh) < 0)
-                    ok = 0;
-            if (fs_putc(0, fh) < 0)
-                ok = 0;
+        case 's':
+            ok &= put_string(fh, put_name(w[k].s));
             break;
-        }
         }
     }
     return ok;
@@ -108,7 +84,7 @@ static short payload_size(const char *layout, const cmd_word *w)
     size_t size = 0;
 
     for (int k = 0; layout[k]; k++)
-        size += (layout[k] == 's') ? put_name_length(layout, w[k].s) + 1 : 4;
+        size += (layout[k] == 's') ? strlen(put_name(w[k].s)) + 1 : 4;
 
     return (short) (unsigned short) size;
 }
@@ -155,7 +131,7 @@ static void get_payload(fs_file fh, const char *layout, cmd_word *w)
             break;
         case 's':
             get_string(fh, name_buf, sizeof (name_buf));
-            w[k].s = copy_name(name_buf);
+            w[k].s = dupe_string(name_buf);
             break;
         }
     }
@@ -197,7 +173,11 @@ int cmd_get(fs_file fh, game_command *cmd)
         cmd->type = CMD_NONE;
 
         if (!skip_payload(fh, (unsigned short) size))
+        {
+            // Reading on from here would take payload bytes for commands.
+            fs_seek(fh, 0, SEEK_END);
             return 0;
+        }
     }
     else
     {

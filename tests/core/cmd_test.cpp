@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/cmd.h"
+#include "support/corefs_files.h"
+#include "support/coreio_files.h"
+
+// Each type's payload as the stream format lays it out, one letter per word
+// ('i' int, 'f' float, 's' string), and its encoded size for the names the
+// round trip uses.
+struct type_case
+{
+    int         type;
+    const char *layout;
+};
+
+static const type_case all_types[] = {
+    {CMD_END_OF_UPDATE, ""},       {CMD_MAKE_BALL, ""},
+    {CMD_MAKE_ITEM, "fffii"},      {CMD_PICK_ITEM, "i"},
+    {CMD_TILT_ANGLES, "ff"},       {CMD_SOUND, "sf"},
+    {CMD_TIMER, "f"},              {CMD_STATUS, "i"},
+    {CMD_COINS, "i"},              {CMD_JUMP_ENTER, ""},
+    {CMD_JUMP_EXIT, ""},           {CMD_BODY_PATH, "ii"},
+    {CMD_BODY_TIME, "if"},         {CMD_GOAL_OPEN, ""},
+    {CMD_SWCH_ENTER, "i"},         {CMD_SWCH_TOGGLE, "i"},
+    {CMD_SWCH_EXIT, "i"},          {CMD_UPDATES_PER_SECOND, "i"},
+    {CMD_BALL_RADIUS, "f"},        {CMD_CLEAR_ITEMS, ""},
+    {CMD_CLEAR_BALLS, ""},         {CMD_BALL_POSITION, "fff"},
+    {CMD_BALL_BASIS, "ffffff"},    {CMD_BALL_PEND_BASIS, "ffffff"},
+    {CMD_VIEW_POSITION, "fff"},    {CMD_VIEW_CENTER, "fff"},
+    {CMD_VIEW_BASIS, "ffffff"},    {CMD_CURRENT_BALL, "i"},
+    {CMD_PATH_FLAG, "ii"},         {CMD_STEP_SIMULATION, "f"},
+    {CMD_MAP, "sii"},              {CMD_TILT_AXES, "ffffff"},
+};
+
+static_assert(sizeof (all_types) / sizeof (all_types[0]) == 32, "every type 1 to 32");
+static_assert(std::is_trivially_copyable<game_command>::value, "copied whole");
+
+static const std::string timer_12_5 = coreio_bytes({0x07, 0x04, 0x00, 0x00, 0x00, 0x48, 0x41});
+
+class Cmd : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(coreio_scratch_open()); }
+
+    void TearDown() override
+    {
+        for (char *s : heap)
+            free(s);
+        coreio_scratch_close();
+    }
+
+    // Writes the commands with cmd_put, closes, and gives the bytes on disk.
+    std::string written(const std::vector<game_command> &cmds)
+    {
+        fs_file fh = fs_open("out.tlr", "w");
+        EXPECT_NE(fh, nullptr);
+        for (const game_command &c : cmds)
+            EXPECT_EQ(cmd_put(fh, &c), 1);
+        fs_close(fh);
+        return coreio_get_bytes("out.tlr");
+    }
+
+    // Reads one command and takes its string, if any, into the test's care.
+    int get(fs_file fh, game_command *cmd)
+    {
+        int r = cmd_get(fh, cmd);
+        if ((cmd->type == CMD_SOUND || cmd->type == CMD_MAP) && cmd->w[0].s)
+            heap.push_back(cmd->w[0].s);
+        return r;
+    }
+
+    std::vector<char *> heap;      // strings read back, freed at the end
+};
+
+static game_command make(int type)
+{
+    game_command c;
+    memset(&c, 0, sizeof (c));
+    c.type = type;
+    return c;
+}
+
+static game_command timer(float t)
+{
+    game_command c = make(CMD_TIMER);
+    c.w[0].f = t;
+    return c;
+}
+
+TEST_F(Cmd, EveryTypeRoundTrips)
+{
+    char sound[] = "snd/coin.ogg";
+    char map[] = "map-easy/level01.sol";
+    std::vector<game_command> out;
+    size_t expect_length = 0;
+
+    for (const type_case &t : all_types)
+    {
+        game_command c = make(t.type);
+        expect_length += 3;
+        for (int k = 0; t.layout[k]; k++)
+        {
+            switch (t.layout[k])
+            {
+            case 'i': c.w[k].i = -1000 * t.type - k; expect_length += 4; break;
+            case 'f': c.w[k].f = 0.25f * t.type + k; expect_length += 4; break;
+            case 's':
+                c.w[k].s = t.type == CMD_SOUND ? sound : map;
+                expect_length += strlen(c.w[k].s) + 1;
+                break;
+            }
+        }
+        out.push_back(c);
+    }
+
+    ASSERT_EQ(written(out).size(), expect_length);
+
+    fs_file fh = fs_open("out.tlr", "r");
+    ASSERT_NE(fh, nullptr);
+
+    for (size_t n = 0; n < out.size(); n++)
+    {
+        const game_command &want = out[n];
+        SCOPED_TRACE(want.type);
+        game_command got = make(CMD_NONE);
+
+        // The last command of a file comes back whole, with result 0.
+        EXPECT_EQ(get(fh, &got), n + 1 < out.size() ? 1 : 0);
+        ASSERT_EQ(got.type, want.type);
+
+        const char *layout = all_types[n].layout;
+        for (int k = 0; layout[k]; k++)
+        {
+            switch (layout[k])
+            {
+            case 'i': EXPECT_EQ(got.w[k].i, want.w[k].i); break;
+            case 'f': EXPECT_EQ(got.w[k].f, want.w[k].f); break;
+            case 's':
+                ASSERT_NE(got.w[k].s, nullptr);
+                EXPECT_NE(got.w[k].s, want.w[k].s) << "a copy of its own";
+                EXPECT_STREQ(got.w[k].s, want.w[k].s);
+                break;
+            }
+        }
+    }
+
+    game_command last = timer(99.0f);
+    EXPECT_EQ(cmd_get(fh, &last), 0);
+    EXPECT_EQ(last.type, CMD_TIMER) << "untouched at the end";
+    EXPECT_EQ(last.w[0].f, 99.0f);
+    fs_close(fh);
+}
+
+TEST_F(Cmd, EncodingMatchesTheReplayFormat)
+{
+    char name[] = "snd/coin.ogg";
+    game_command sound = make(CMD_SOUND);
+    sound.w[0].s = name;
+    sound.w[1].f = 1.0f;
+
+    EXPECT_EQ(written({timer(12.5f)}), timer_12_5);
+    EXPECT_EQ(written({make(CMD_END_OF_UPDATE)}), coreio_bytes({0x01, 0x00, 0x00}));
+    EXPECT_EQ(written({sound}),
+              coreio_bytes({0x06, 0x11, 0x00}) + std::string("snd/coin.ogg\0", 13)
+                  + coreio_bytes({0x00, 0x00, 0x80, 0x3F}));
+}
+
+TEST_F(Cmd, NullStringIsWrittenAsEmptyName)
+{
+    game_command sound = make(CMD_SOUND);
+    sound.w[0].s = nullptr;
+    sound.w[1].f = 1.0f;
+    game_command map = make(CMD_MAP);
+    map.w[0].s = nullptr;
+    map.w[1].i = 1;
+    map.w[2].i = 2;
+
+    EXPECT_EQ(written({sound}), coreio_bytes({0x06, 0x05, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F}));
+    EXPECT_EQ(written({map}), coreio_bytes({0x1F, 0x09, 0x00, 0x00, 1, 0, 0, 0, 2, 0, 0, 0}));
+}
+
+TEST_F(Cmd, PutWritesNothingForNullOrUnknownCommands)
+{
+    fs_file fh = fs_open("out.tlr", "w");
+    ASSERT_NE(fh, nullptr);
+
+    game_command none = make(CMD_NONE);
+    game_command past = make(33);
+    game_command negative = make(-1);
+
+    EXPECT_EQ(cmd_put(nullptr, &none), 0);
+    EXPECT_EQ(cmd_put(fh, nullptr), 0);
+    EXPECT_EQ(cmd_put(fh, &none), 0);
+    EXPECT_EQ(cmd_put(fh, &past), 0);
+    EXPECT_EQ(cmd_put(fh, &negative), 0);
+    fs_close(fh);
+
+    EXPECT_EQ(coreio_get_bytes("out.tlr"), "");
+}
+
+TEST_F(Cmd, PutReportsAFailedWrite)
+{
+    fs_file fh = coreio_open_bytes("in.tlr", "x");
+    ASSERT_NE(fh, nullptr);
+
+    game_command c = timer(1.0f);
+    EXPECT_EQ(cmd_put(fh, &c), 0);
+    fs_close(fh);
+}
+
+TEST_F(Cmd, GetReturnsZeroForNullArguments)
+{
+    fs_file fh = coreio_open_bytes("in.tlr", timer_12_5);
+    ASSERT_NE(fh, nullptr);
+    game_command c = make(CMD_NONE);
+
+    EXPECT_EQ(cmd_get(nullptr, &c), 0);
+    EXPECT_EQ(cmd_get(fh, nullptr), 0);
+    EXPECT_EQ(fs_tell(fh), 0) << "nothing read";
+    fs_close(fh);
+}
+
+struct stream_case
+{
+    const char *name;
+    std::string bytes;
+};
+
+// Commands the reader does not know are passed over by their size, so the
+// stream stays aligned on the timer that follows.
+TEST_F(Cmd, UnknownTypesAreSkippedBySize)
+{
+    const stream_case cases[] = {
+        {"type 33", coreio_bytes({0x21, 0x03, 0x00, 0xAA, 0xBB, 0xCC}) + timer_12_5},
+        {"type 255", coreio_bytes({0xFF, 0x02, 0x00, 0x07, 0x04}) + timer_12_5},
+        {"type 0", coreio_bytes({0x00, 0x02, 0x00, 0x07, 0x04}) + timer_12_5},
+        {"empty payload", coreio_bytes({0x40, 0x00, 0x00}) + timer_12_5},
+    };
+
+    for (const stream_case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs_file fh = coreio_open_bytes("in.tlr", c.bytes);
+        ASSERT_NE(fh, nullptr);
+        game_command cmd = make(CMD_TIMER);
+
+        EXPECT_EQ(get(fh, &cmd), 1);
+        EXPECT_EQ(cmd.type, CMD_NONE);
+        EXPECT_EQ(get(fh, &cmd), 0);
+        EXPECT_EQ(cmd.type, CMD_TIMER);
+        EXPECT_EQ(cmd.w[0].f, 12.5f);
+        fs_close(fh);
+    }
+}
+
+// A size that points backwards (read as signed it would be -3 and rewind
+// onto itself) or beyond the file ends the stream in a bounded number of
+// reads.
+TEST_F(Cmd, SkipThatCannotBeMadeEndsTheStream)
+{
+    const stream_case cases[] = {
+        {"size FFFD", coreio_bytes({0x21, 0xFD, 0xFF}) + timer_12_5},
+        {"size past the end", coreio_bytes({0x21, 0x00, 0x01, 0xAA}) + timer_12_5},
+        {"size missing", coreio_bytes({0x21})},
+        {"half a size", coreio_bytes({0x21, 0x05})},
+    };
+
+    for (const stream_case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs_file fh = coreio_open_bytes("in.tlr", c.bytes);
+        ASSERT_NE(fh, nullptr);
+        game_command cmd = make(CMD_NONE);
+
+        EXPECT_EQ(get(fh, &cmd), 0);
+        EXPECT_NE(cmd.type, CMD_TIMER);
+
+        int reads = 0;
+        while (get(fh, &cmd) && reads < 100)
+            reads++;
+        EXPECT_LT(reads, 100);
+        fs_close(fh);
+    }
+}
+
+// An archive member cannot seek past its end: the stream ends there rather
+// than reading the rest of the payload as commands.
+TEST_F(Cmd, FailedSkipInAnArchiveEndsTheStream)
+{
+    const std::string stream = coreio_bytes({0x21, 0x00, 0x01}) + timer_12_5 + timer_12_5;
+    const std::string zip = scratch_dir() + "/replays.zip";
+    write_zip(zip, {{"in.tlr", stream, ZIP_STORED}});
+    ASSERT_TRUE(fs_add_path(zip.c_str()));
+
+    fs_file fh = fs_open("in.tlr", "r");
+    ASSERT_NE(fh, nullptr);
+    game_command cmd = make(CMD_NONE);
+
+    EXPECT_EQ(get(fh, &cmd), 0);
+    EXPECT_EQ(cmd.type, CMD_NONE);
+
+    int reads = 0;
+    while (reads < 100 && (get(fh, &cmd) || fs_getc(fh) >= 0))
+        reads++;
+    EXPECT_EQ(reads, 0);
+    EXPECT_NE(cmd.type, CMD_TIMER);
+    fs_close(fh);
+}
+
+// For known types the payload follows the layout, whatever the size says.
+TEST_F(Cmd, SizeFieldIsIgnoredForKnownTypes)
+{
+    const stream_case cases[] = {
+        {"timer size 9", coreio_bytes({0x07, 0x09, 0x00, 0x00, 0x00, 0x48, 0x41}) + timer_12_5},
+        {"timer size -1", coreio_bytes({0x07, 0xFF, 0xFF, 0x00, 0x00, 0x48, 0x41}) + timer_12_5},
+        {"sound name shorter than size",
+         coreio_bytes({0x06, 0x32, 0x00, 'a', 0x00, 0x00, 0x00, 0x48, 0x41}) + timer_12_5},
+        {"sound name longer than size",
+         coreio_bytes({0x06, 0x02, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 0x00, 0x00, 0x00, 0x48, 0x41})
+             + timer_12_5},
+    };
+
+    for (const stream_case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs_file fh = coreio_open_bytes("in.tlr", c.bytes);
+        ASSERT_NE(fh, nullptr);
+        game_command cmd = make(CMD_NONE);
+
+        EXPECT_EQ(get(fh, &cmd), 1);
+        if (cmd.type == CMD_SOUND)
+        {
+            EXPECT_STREQ(cmd.w[0].s, c.bytes.c_str() + 3);
+            EXPECT_EQ(cmd.w[1].f, 12.5f);
+        }
+        else
+        {
+            EXPECT_EQ(cmd.type, CMD_TIMER);
+            EXPECT_EQ(cmd.w[0].f, 12.5f);
+        }
+
+        EXPECT_EQ(get(fh, &cmd), 0);
+        EXPECT_EQ(cmd.type, CMD_TIMER);
+        EXPECT_EQ(cmd.w[0].f, 12.5f);
+        fs_close(fh);
+    }
+}
+
+TEST_F(Cmd, LongNameIsWrittenWholeAndReadBackCut)
+{
+    std::string name(300, 'n');
+    game_command sound = make(CMD_SOUND);
+    sound.w[0].s = &name[0];
+    sound.w[1].f = 0.5f;
+
+    std::string out = written({sound, timer(12.5f)});
+    ASSERT_EQ(out.size(), 3 + 305 + timer_12_5.size());
+    EXPECT_EQ(out.substr(1, 2), coreio_bytes({0x31, 0x01}));
+
+    fs_file fh = fs_open("out.tlr", "r");
+    ASSERT_NE(fh, nullptr);
+    game_command cmd = make(CMD_NONE);
+
+    EXPECT_EQ(get(fh, &cmd), 1);
+    EXPECT_EQ(cmd.type, CMD_SOUND);
+    EXPECT_EQ(std::string(cmd.w[0].s), name.substr(0, CMD_NAME_MAX));
+    EXPECT_EQ(cmd.w[1].f, 0.5f);
+
+    EXPECT_EQ(get(fh, &cmd), 0);
+    EXPECT_EQ(cmd.type, CMD_TIMER);
+    EXPECT_EQ(cmd.w[0].f, 12.5f);
+    fs_close(fh);
+}
+
+// Every cut of a valid stream reads to a clean end: one short command with
+// result 0, then nothing.
+TEST_F(Cmd, TruncatedStreamEndsCleanly)
+{
+    char name[] = "snd/coin.ogg";
+    game_command sound = make(CMD_SOUND);
+    sound.w[0].s = name;
+    sound.w[1].f = 1.0f;
+    game_command item = make(CMD_MAKE_ITEM);
+    item.w[0].f = 1.0f;
+    item.w[3].i = 1;
+    item.w[4].i = 10;
+
+    const std::string whole = written({sound, item});
+
+    for (size_t cut = 1; cut < whole.size(); cut++)
+    {
+        SCOPED_TRACE(cut);
+        fs_file fh = coreio_open_bytes("in.tlr", whole.substr(0, cut));
+        ASSERT_NE(fh, nullptr);
+        game_command cmd = make(CMD_NONE);
+
+        int reads = 0;
+        while (get(fh, &cmd))
+            reads++;
+        EXPECT_LE(reads, 1);
+
+        game_command after = timer(3.0f);
+        EXPECT_EQ(cmd_get(fh, &after), 0);
+        EXPECT_EQ(after.type, CMD_TIMER);
+        fs_close(fh);
+    }
+}
+
+TEST_F(Cmd, TruncatedPayloadReadsAsFF)
+{
+    fs_file fh = coreio_open_bytes("in.tlr", coreio_bytes({0x06, 0x11, 0x00, 's', 'n', 'd'}));
+    ASSERT_NE(fh, nullptr);
+    game_command cmd = make(CMD_NONE);
+
+    EXPECT_EQ(get(fh, &cmd), 0);
+    EXPECT_EQ(cmd.type, CMD_SOUND);
+    EXPECT_STREQ(cmd.w[0].s, "snd");
+    EXPECT_TRUE(std::isnan(cmd.w[1].f));
+    fs_close(fh);
+}
+
+TEST_F(Cmd, MapPayloadReadsOnItsOwn)
+{
+    fs_file fh = coreio_open_bytes("in.tlr", std::string("map/one.sol\0", 12)
+                                                 + coreio_bytes({1, 0, 0, 0, 2, 0, 0, 0}));
+    ASSERT_NE(fh, nullptr);
+    game_command cmd = make(CMD_MAP);
+
+    cmd_get_CMD_MAP(fh, &cmd);
+    heap.push_back(cmd.w[0].s);
+
+    EXPECT_STREQ(cmd.w[0].s, "map/one.sol");
+    EXPECT_EQ(cmd.w[1].i, 1);
+    EXPECT_EQ(cmd.w[2].i, 2);
+    EXPECT_TRUE(fs_eof(fh));
+    fs_close(fh);
+}
