@@ -76,6 +76,16 @@ protected:
         return r;
     }
 
+    // The stream's last command is the 12.5 s timer, whole, with result 0.
+    void expect_final_timer(fs_file fh)
+    {
+        game_command cmd;
+        memset(&cmd, 0, sizeof (cmd));
+        EXPECT_EQ(get(fh, &cmd), 0);
+        EXPECT_EQ(cmd.type, CMD_TIMER);
+        EXPECT_EQ(cmd.w[0].f, 12.5f);
+    }
+
     std::vector<char *> heap;      // strings read back, freed at the end
 };
 
@@ -253,9 +263,7 @@ TEST_F(Cmd, UnknownTypesAreSkippedBySize)
 
         EXPECT_EQ(get(fh, &cmd), 1);
         EXPECT_EQ(cmd.type, CMD_NONE);
-        EXPECT_EQ(get(fh, &cmd), 0);
-        EXPECT_EQ(cmd.type, CMD_TIMER);
-        EXPECT_EQ(cmd.w[0].f, 12.5f);
+        expect_final_timer(fh);
         fs_close(fh);
     }
 }
@@ -346,9 +354,7 @@ TEST_F(Cmd, SizeFieldIsIgnoredForKnownTypes)
             EXPECT_EQ(cmd.w[0].f, 12.5f);
         }
 
-        EXPECT_EQ(get(fh, &cmd), 0);
-        EXPECT_EQ(cmd.type, CMD_TIMER);
-        EXPECT_EQ(cmd.w[0].f, 12.5f);
+        expect_final_timer(fh);
         fs_close(fh);
     }
 }
@@ -373,9 +379,7 @@ TEST_F(Cmd, LongNameIsWrittenWholeAndReadBackCut)
     EXPECT_EQ(std::string(cmd.w[0].s), name.substr(0, CMD_NAME_MAX));
     EXPECT_EQ(cmd.w[1].f, 0.5f);
 
-    EXPECT_EQ(get(fh, &cmd), 0);
-    EXPECT_EQ(cmd.type, CMD_TIMER);
-    EXPECT_EQ(cmd.w[0].f, 12.5f);
+    expect_final_timer(fh);
     fs_close(fh);
 }
 
