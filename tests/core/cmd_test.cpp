@@ -97,6 +97,15 @@ static game_command make(int type)
     return c;
 }
 
+// The name stays the caller's: cmd_put only reads it.
+static game_command sound(char *name, float volume)
+{
+    game_command c = make(CMD_SOUND);
+    c.w[0].s = name;
+    c.w[1].f = volume;
+    return c;
+}
+
 static game_command timer(float t)
 {
     game_command c = make(CMD_TIMER);
@@ -106,7 +115,7 @@ static game_command timer(float t)
 
 TEST_F(Cmd, EveryTypeRoundTrips)
 {
-    char sound[] = "snd/coin.ogg";
+    char sound_name[] = "snd/coin.ogg";
     char map[] = "map-easy/level01.sol";
     std::vector<game_command> out;
     size_t expect_length = 0;
@@ -122,7 +131,7 @@ TEST_F(Cmd, EveryTypeRoundTrips)
             case 'i': c.w[k].i = -1000 * t.type - k; expect_length += 4; break;
             case 'f': c.w[k].f = 0.25f * t.type + k; expect_length += 4; break;
             case 's':
-                c.w[k].s = t.type == CMD_SOUND ? sound : map;
+                c.w[k].s = t.type == CMD_SOUND ? sound_name : map;
                 expect_length += strlen(c.w[k].s) + 1;
                 break;
             }
@@ -171,28 +180,24 @@ TEST_F(Cmd, EveryTypeRoundTrips)
 TEST_F(Cmd, EncodingMatchesTheReplayFormat)
 {
     char name[] = "snd/coin.ogg";
-    game_command sound = make(CMD_SOUND);
-    sound.w[0].s = name;
-    sound.w[1].f = 1.0f;
+    game_command snd = sound(name, 1.0f);
 
     EXPECT_EQ(written({timer(12.5f)}), timer_12_5);
     EXPECT_EQ(written({make(CMD_END_OF_UPDATE)}), coreio_bytes({0x01, 0x00, 0x00}));
-    EXPECT_EQ(written({sound}),
+    EXPECT_EQ(written({snd}),
               coreio_bytes({0x06, 0x11, 0x00}) + std::string("snd/coin.ogg\0", 13)
                   + coreio_bytes({0x00, 0x00, 0x80, 0x3F}));
 }
 
 TEST_F(Cmd, NullStringIsWrittenAsEmptyName)
 {
-    game_command sound = make(CMD_SOUND);
-    sound.w[0].s = nullptr;
-    sound.w[1].f = 1.0f;
+    game_command snd = sound(nullptr, 1.0f);
     game_command map = make(CMD_MAP);
     map.w[0].s = nullptr;
     map.w[1].i = 1;
     map.w[2].i = 2;
 
-    EXPECT_EQ(written({sound}), coreio_bytes({0x06, 0x05, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F}));
+    EXPECT_EQ(written({snd}), coreio_bytes({0x06, 0x05, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F}));
     EXPECT_EQ(written({map}), coreio_bytes({0x1F, 0x09, 0x00, 0x00, 1, 0, 0, 0, 2, 0, 0, 0}));
 }
 
@@ -362,11 +367,9 @@ TEST_F(Cmd, SizeFieldIsIgnoredForKnownTypes)
 TEST_F(Cmd, LongNameIsWrittenWholeAndReadBackCut)
 {
     std::string name(300, 'n');
-    game_command sound = make(CMD_SOUND);
-    sound.w[0].s = &name[0];
-    sound.w[1].f = 0.5f;
+    game_command snd = sound(&name[0], 0.5f);
 
-    std::string out = written({sound, timer(12.5f)});
+    std::string out = written({snd, timer(12.5f)});
     ASSERT_EQ(out.size(), 3 + 305 + timer_12_5.size());
     EXPECT_EQ(out.substr(1, 2), coreio_bytes({0x31, 0x01}));
 
@@ -388,15 +391,13 @@ TEST_F(Cmd, LongNameIsWrittenWholeAndReadBackCut)
 TEST_F(Cmd, TruncatedStreamEndsCleanly)
 {
     char name[] = "snd/coin.ogg";
-    game_command sound = make(CMD_SOUND);
-    sound.w[0].s = name;
-    sound.w[1].f = 1.0f;
+    game_command snd = sound(name, 1.0f);
     game_command item = make(CMD_MAKE_ITEM);
     item.w[0].f = 1.0f;
     item.w[3].i = 1;
     item.w[4].i = 10;
 
-    const std::string whole = written({sound, item});
+    const std::string whole = written({snd, item});
 
     for (size_t cut = 1; cut < whole.size(); cut++)
     {
