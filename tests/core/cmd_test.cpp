@@ -274,8 +274,7 @@ TEST_F(Cmd, UnknownTypesAreSkippedBySize)
 }
 
 // A size that points backwards (read as signed it would be -3 and rewind
-// onto itself) or beyond the file ends the stream in a bounded number of
-// reads.
+// onto itself) or beyond the file ends the stream for good.
 TEST_F(Cmd, SkipThatCannotBeMadeEndsTheStream)
 {
     const stream_case cases[] = {
@@ -298,7 +297,7 @@ TEST_F(Cmd, SkipThatCannotBeMadeEndsTheStream)
         int reads = 0;
         while (get(fh, &cmd) && reads < 100)
             reads++;
-        EXPECT_LT(reads, 100);
+        EXPECT_EQ(reads, 0);
         fs_close(fh);
     }
 }
