@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <physfs.h>
@@ -491,8 +492,15 @@ const char *fs_base_dir(void)
     return PHYSFS_getBaseDir();
 }
 
+// PhysicsFS opens a path that is no directory for writing, truncating it,
+// before it finds it cannot write there: only a directory is handed over.
 int fs_set_write_dir(const char *path)
 {
+    struct stat st;
+
+    if (!path || stat(path, &st) != 0 || !S_ISDIR(st.st_mode))
+        return 0;
+
     return PHYSFS_setWriteDir(path);
 }
 

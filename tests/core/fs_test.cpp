@@ -249,6 +249,15 @@ TEST_F(Fs, SearchPathPutsDirectoriesBeforeTheirArchivesAndUserBeforeData)
     EXPECT_EQ(read_all("f"), "user-02");
 }
 
+TEST_F(Fs, WriteDirectoryMustBeADirectoryAndAFileThereIsLeftAlone)
+{
+    write_host_file(user + "/file", "keep me");
+
+    EXPECT_EQ(fs_set_write_dir((user + "/file").c_str()), 0);
+    EXPECT_EQ(read_host_file(user + "/file"), "keep me");
+    EXPECT_EQ(fs_get_write_dir(), nullptr);
+}
+
 TEST_F(Fs, MountingAMissingDirectoryFailsAndChangesNothing)
 {
     EXPECT_EQ(fs_add_path_with_archives((data + "/missing").c_str()), 0);

@@ -21,13 +21,13 @@ static void remove_scratch_dirs(void)
         std::filesystem::remove_all(dir, ec);
 }
 
-std::string scratch_dir(void)
+std::string scratch_dir_in(const std::string &parent)
 {
-    char templ[] = "/tmp/tiltorama-fs.XXXXXX";
+    std::string templ = parent + "/tiltorama-fs.XXXXXX";
 
-    if (!mkdtemp(templ))
+    if (!mkdtemp(&templ[0]))
     {
-        ADD_FAILURE() << "mkdtemp failed";
+        ADD_FAILURE() << "mkdtemp failed in " << parent;
         return "/nonexistent";
     }
     if (scratch_dirs.empty())
@@ -35,6 +35,11 @@ std::string scratch_dir(void)
 
     scratch_dirs.push_back(templ);
     return templ;
+}
+
+std::string scratch_dir(void)
+{
+    return scratch_dir_in("/tmp");
 }
 
 void write_host_file(const std::string &path, const std::string &data)

@@ -27,6 +27,7 @@ struct zip_member
 // A new empty directory under the system's temporary folder, removed with
 // everything in it when the test process ends.
 std::string scratch_dir(void);
+std::string scratch_dir_in(const std::string &parent);
 
 void        write_host_file(const std::string &path, const std::string &data);
 std::string read_host_file(const std::string &path);

@@ -1,0 +1,480 @@
+#include <ctype.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include <SDL.h>
+
+#include "core/common.h"
+#include "core/config.h"
+#include "core/fs.h"
+
+int CONFIG_FULLSCREEN;
+int CONFIG_WIDTH;
+int CONFIG_HEIGHT;
+int CONFIG_STEREO;
+int CONFIG_CAMERA;
+int CONFIG_TEXTURES;
+int CONFIG_GEOMETRY;
+int CONFIG_REFLECTION;
+int CONFIG_MULTISAMPLE;
+int CONFIG_MIPMAP;
+int CONFIG_ANISO;
+int CONFIG_BACKGROUND;
+int CONFIG_SHADOW;
+int CONFIG_AUDIO_BUFF;
+int CONFIG_MOUSE_SENSE;
+int CONFIG_MOUSE_INVERT;
+int CONFIG_VSYNC;
+int CONFIG_MOUSE_CAMERA_1;
+int CONFIG_MOUSE_CAMERA_2;
+int CONFIG_MOUSE_CAMERA_3;
+int CONFIG_MOUSE_CAMERA_TOGGLE;
+int CONFIG_MOUSE_CAMERA_L;
+int CONFIG_MOUSE_CAMERA_R;
+int CONFIG_NICE;
+int CONFIG_FPS;
+int CONFIG_SOUND_VOLUME;
+int CONFIG_MUSIC_VOLUME;
+int CONFIG_JOYSTICK;
+int CONFIG_JOYSTICK_DEVICE;
+int CONFIG_JOYSTICK_AXIS_X;
+int CONFIG_JOYSTICK_AXIS_Y;
+int CONFIG_JOYSTICK_AXIS_U;
+int CONFIG_JOYSTICK_BUTTON_A;
+int CONFIG_JOYSTICK_BUTTON_B;
+int CONFIG_JOYSTICK_BUTTON_R;
+int CONFIG_JOYSTICK_BUTTON_L;
+int CONFIG_JOYSTICK_BUTTON_EXIT;
+int CONFIG_JOYSTICK_CAMERA_1;
+int CONFIG_JOYSTICK_CAMERA_2;
+int CONFIG_JOYSTICK_CAMERA_3;
+int CONFIG_JOYSTICK_DPAD_L;
+int CONFIG_JOYSTICK_DPAD_R;
+int CONFIG_JOYSTICK_DPAD_U;
+int CONFIG_JOYSTICK_DPAD_D;
+int CONFIG_JOYSTICK_CAMERA_TOGGLE;
+int CONFIG_JOYSTICK_ROTATE_FAST;
+int CONFIG_KEY_CAMERA_1;
+int CONFIG_KEY_CAMERA_2;
+int CONFIG_KEY_CAMERA_3;
+int CONFIG_KEY_CAMERA_TOGGLE;
+int CONFIG_KEY_CAMERA_R;
+int CONFIG_KEY_CAMERA_L;
+int CONFIG_VIEW_FOV;
+int CONFIG_VIEW_DP;
+int CONFIG_VIEW_DC;
+int CONFIG_VIEW_DZ;
+int CONFIG_ROTATE_FAST;
+int CONFIG_ROTATE_SLOW;
+int CONFIG_KEY_FORWARD;
+int CONFIG_KEY_BACKWARD;
+int CONFIG_KEY_LEFT;
+int CONFIG_KEY_RIGHT;
+int CONFIG_KEY_PAUSE;
+int CONFIG_KEY_RESTART;
+int CONFIG_KEY_SCORE_NEXT;
+int CONFIG_KEY_ROTATE_FAST;
+int CONFIG_CHEAT;
+int CONFIG_STATS;
+int CONFIG_UNIFORM;
+int CONFIG_SCREENSHOT;
+int CONFIG_LOCK_GOALS;
+int CONFIG_PLAYER;
+int CONFIG_BALL_FILE;
+int CONFIG_WIIMOTE_ADDR;
+int CONFIG_REPLAY_NAME;
+
+// How a row is written to and read from the settings file.
+enum option_kind
+{
+    OPT_INT,                        // a decimal number
+    OPT_KEY,                        // an SDL key name, the number when SDL has none
+    OPT_MOUSE                       // a mouse-button name, or a number
+};
+
+struct config_int_option
+{
+    int         *sym;               // the row's index variable
+    const char  *name;              // key in the settings file
+    int          def;               // default value
+    option_kind  kind;
+    int          cur;               // current value
+};
+
+struct config_str_option
+{
+    int         *sym;               // the row's index variable
+    const char  *name;              // key in the settings file
+    const char  *def;               // default text
+    char        *cur;               // current text, a heap copy owned by the table
+};
+
+static config_int_option option_d[] = {
+    { &CONFIG_FULLSCREEN,                "fullscreen",              0,           OPT_INT, 0 },
+    { &CONFIG_WIDTH,                     "width",                   800,         OPT_INT, 0 },
+    { &CONFIG_HEIGHT,                    "height",                  600,         OPT_INT, 0 },
+    { &CONFIG_STEREO,                    "stereo",                  0,           OPT_INT, 0 },
+    { &CONFIG_CAMERA,                    "camera",                  0,           OPT_INT, 0 },
+    { &CONFIG_TEXTURES,                  "textures",                1,           OPT_INT, 0 },
+    { &CONFIG_GEOMETRY,                  "geometry",                1,           OPT_INT, 0 },
+    { &CONFIG_REFLECTION,                "reflection",              1,           OPT_INT, 0 },
+    { &CONFIG_MULTISAMPLE,               "multisample",             0,           OPT_INT, 0 },
+    { &CONFIG_MIPMAP,                    "mipmap",                  0,           OPT_INT, 0 },
+    { &CONFIG_ANISO,                     "aniso",                   0,           OPT_INT, 0 },
+    { &CONFIG_BACKGROUND,                "background",              1,           OPT_INT, 0 },
+    { &CONFIG_SHADOW,                    "shadow",                  1,           OPT_INT, 0 },
+    { &CONFIG_AUDIO_BUFF,                "audio_buff",              2048,        OPT_INT, 0 },
+    { &CONFIG_MOUSE_SENSE,               "mouse_sense",             300,         OPT_INT, 0 },
+    { &CONFIG_MOUSE_INVERT,              "mouse_invert",            0,           OPT_INT, 0 },
+    { &CONFIG_VSYNC,                     "vsync",                   1,           OPT_INT, 0 },
+    { &CONFIG_MOUSE_CAMERA_1,            "mouse_camera_1",          0,           OPT_MOUSE, 0 },
+    { &CONFIG_MOUSE_CAMERA_2,            "mouse_camera_2",          0,           OPT_MOUSE, 0 },
+    { &CONFIG_MOUSE_CAMERA_3,            "mouse_camera_3",          0,           OPT_MOUSE, 0 },
+    { &CONFIG_MOUSE_CAMERA_TOGGLE,       "mouse_camera_toggle",     2,           OPT_MOUSE, 0 },
+    { &CONFIG_MOUSE_CAMERA_L,            "mouse_camera_l",          1,           OPT_MOUSE, 0 },
+    { &CONFIG_MOUSE_CAMERA_R,            "mouse_camera_r",          3,           OPT_MOUSE, 0 },
+    { &CONFIG_NICE,                      "nice",                    0,           OPT_INT, 0 },
+    { &CONFIG_FPS,                       "fps",                     0,           OPT_INT, 0 },
+    { &CONFIG_SOUND_VOLUME,              "sound_volume",            10,          OPT_INT, 0 },
+    { &CONFIG_MUSIC_VOLUME,              "music_volume",            6,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK,                  "joystick",                1,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_DEVICE,           "joystick_device",         0,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_AXIS_X,           "joystick_axis_x",         0,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_AXIS_Y,           "joystick_axis_y",         1,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_AXIS_U,           "joystick_axis_u",         2,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_BUTTON_A,         "joystick_button_a",       0,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_BUTTON_B,         "joystick_button_b",       1,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_BUTTON_R,         "joystick_button_r",       2,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_BUTTON_L,         "joystick_button_l",       3,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_BUTTON_EXIT,      "joystick_button_exit",    4,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_CAMERA_1,         "joystick_camera_1",       5,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_CAMERA_2,         "joystick_camera_2",       6,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_CAMERA_3,         "joystick_camera_3",       7,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_DPAD_L,           "joystick_dpad_l",         8,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_DPAD_R,           "joystick_dpad_r",         9,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_DPAD_U,           "joystick_dpad_u",         10,          OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_DPAD_D,           "joystick_dpad_d",         11,          OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_CAMERA_TOGGLE,    "joystick_camera_toggle",  12,          OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_ROTATE_FAST,      "joystick_rotate_fast",    13,          OPT_INT, 0 },
+    { &CONFIG_KEY_CAMERA_1,              "key_camera_1",            SDLK_F1,     OPT_KEY, 0 },
+    { &CONFIG_KEY_CAMERA_2,              "key_camera_2",            SDLK_F2,     OPT_KEY, 0 },
+    { &CONFIG_KEY_CAMERA_3,              "key_camera_3",            SDLK_F3,     OPT_KEY, 0 },
+    { &CONFIG_KEY_CAMERA_TOGGLE,         "key_camera_toggle",       SDLK_e,      OPT_KEY, 0 },
+    { &CONFIG_KEY_CAMERA_R,              "key_camera_r",            SDLK_d,      OPT_KEY, 0 },
+    { &CONFIG_KEY_CAMERA_L,              "key_camera_l",            SDLK_s,      OPT_KEY, 0 },
+    { &CONFIG_VIEW_FOV,                  "view_fov",                50,          OPT_INT, 0 },
+    { &CONFIG_VIEW_DP,                   "view_dp",                 75,          OPT_INT, 0 },
+    { &CONFIG_VIEW_DC,                   "view_dc",                 25,          OPT_INT, 0 },
+    { &CONFIG_VIEW_DZ,                   "view_dz",                 200,         OPT_INT, 0 },
+    { &CONFIG_ROTATE_FAST,               "rotate_fast",             300,         OPT_INT, 0 },
+    { &CONFIG_ROTATE_SLOW,               "rotate_slow",             150,         OPT_INT, 0 },
+    { &CONFIG_KEY_FORWARD,               "key_forward",             SDLK_UP,     OPT_KEY, 0 },
+    { &CONFIG_KEY_BACKWARD,              "key_backward",            SDLK_DOWN,   OPT_KEY, 0 },
+    { &CONFIG_KEY_LEFT,                  "key_left",                SDLK_LEFT,   OPT_KEY, 0 },
+    { &CONFIG_KEY_RIGHT,                 "key_right",               SDLK_RIGHT,  OPT_KEY, 0 },
+    { &CONFIG_KEY_PAUSE,                 "key_pause",               SDLK_ESCAPE, OPT_KEY, 0 },
+    { &CONFIG_KEY_RESTART,               "key_restart",             SDLK_r,      OPT_KEY, 0 },
+    { &CONFIG_KEY_SCORE_NEXT,            "key_score_next",          SDLK_TAB,    OPT_KEY, 0 },
+    { &CONFIG_KEY_ROTATE_FAST,           "key_rotate_fast",         SDLK_LSHIFT, OPT_KEY, 0 },
+    { &CONFIG_CHEAT,                     "cheat",                   0,           OPT_INT, 0 },
+    { &CONFIG_STATS,                     "stats",                   0,           OPT_INT, 0 },
+    { &CONFIG_UNIFORM,                   "uniform",                 0,           OPT_INT, 0 },
+    { &CONFIG_SCREENSHOT,                "screenshot",              0,           OPT_INT, 0 },
+    { &CONFIG_LOCK_GOALS,                "lock_goals",              0,           OPT_INT, 0 },
+};
+
+static config_str_option option_s[] = {
+    { &CONFIG_PLAYER,        "player",       "", NULL },
+    { &CONFIG_BALL_FILE,     "ball_file",    "ball/basic-ball/basic-ball", NULL },
+    { &CONFIG_WIIMOTE_ADDR,  "wiimote_addr", "", NULL },
+    { &CONFIG_REPLAY_NAME,   "replay_name",  "%s-%l", NULL },
+};
+
+#define OPTION_D_COUNT ((int) (sizeof (option_d) / sizeof (option_d[0])))
+#define OPTION_S_COUNT ((int) (sizeof (option_s) / sizeof (option_s[0])))
+
+// Values read from the file that later code cannot take (divisions by them,
+// buffer sizes, table indices) fall back to the row's default.
+struct option_limit
+{
+    int *sym;
+    int  min;
+    int  max;
+};
+
+static const option_limit option_limits[] = {
+    { &CONFIG_WIDTH,        1,   INT_MAX },
+    { &CONFIG_HEIGHT,       1,   INT_MAX },
+    { &CONFIG_TEXTURES,     1,   INT_MAX },
+    { &CONFIG_AUDIO_BUFF,   256, 65535   },
+    { &CONFIG_MOUSE_SENSE,  1,   INT_MAX },
+    { &CONFIG_SOUND_VOLUME, 0,   10      },
+    { &CONFIG_MUSIC_VOLUME, 0,   10      },
+    { &CONFIG_VIEW_DZ,      1,   INT_MAX },
+};
+
+// Mouse-button names by value.
+static const char *const mouse_names[] = {
+    "none", "left", "middle", "right", "wheelup", "wheeldown"
+};
+
+#define MOUSE_NAME_COUNT ((int) (sizeof (mouse_names) / sizeof (mouse_names[0])))
+
+static int dirty;                   // a setting changed since the file was read or written
+
+static const char *key_name(int code)
+{
+    const char *name;
+
+    // SDL 1.2 indexes its name table with the code unchecked.
+    if (code < 0 || code >= SDLK_LAST)
+        return NULL;
+
+    // SDL gives this text, not null, for the codes it has no name for.
+    name = SDL_GetKeyName((SDLKey) code);
+
+    if (!name || !name[0] || strcmp(name, "unknown key") == 0)
+        return NULL;
+
+    return name;
+}
+
+void config_init(void)
+{
+    for (int i = 0; i < OPTION_D_COUNT; i++)
+    {
+        *option_d[i].sym = i;
+        option_d[i].cur = option_d[i].def;
+    }
+    for (int i = 0; i < OPTION_S_COUNT; i++)
+    {
+        *option_s[i].sym = i;
+        config_set_s(i, option_s[i].def);
+    }
+    dirty = 1;
+}
+
+// As atoi, but a number too large for an int saturates instead of being
+// undefined.
+static int parse_int(const char *text)
+{
+    long long n = strtoll(text, NULL, 10);
+
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return (int) n;
+}
+
+static int parse_mouse(const char *text)
+{
+    for (int b = 0; b < MOUSE_NAME_COUNT; b++)
+        if (strcmp(text, mouse_names[b]) == 0)
+            return b;
+    return parse_int(text);
+}
+
+// A key the file names by number (SDL had no name for it when saved) reads
+// back as that number.
+static int parse_key(const char *text, int def)
+{
+    size_t digits = strspn(text, "0123456789");
+
+    for (int code = 0; code < SDLK_LAST; code++)
+    {
+        const char *name = key_name(code);
+
+        if (name && strcmp(name, text) == 0)
+            return code;
+    }
+
+    if (digits > 0 && digits <= 3 && text[digits] == 0 && atoi(text) < SDLK_LAST)
+        return atoi(text);
+
+    return def;
+}
+
+static int within_limits(const config_int_option *row, int value)
+{
+    for (const option_limit &lim : option_limits)
+        if (lim.sym == row->sym)
+            return lim.min <= value && value <= lim.max;
+    return 1;
+}
+
+static void config_key(const std::string &key, const char *value)
+{
+    for (int i = 0; i < OPTION_D_COUNT; i++)
+    {
+        config_int_option *row = &option_d[i];
+        int                v;
+
+        if (key != row->name)
+            continue;
+
+        switch (row->kind)
+        {
+        case OPT_MOUSE: v = parse_mouse(value);          break;
+        case OPT_KEY:   v = parse_key(value, row->def);  break;
+        default:        v = parse_int(value);            break;
+        }
+
+        row->cur = within_limits(row, v) ? v : row->def;
+    }
+
+    for (int i = 0; i < OPTION_S_COUNT; i++)
+        if (key == option_s[i].name)
+            config_set_s(i, value);
+}
+
+static int is_space(char c)
+{
+    return isspace((unsigned char) c);
+}
+
+// One line: white space, the key, white space, and the value up to the end
+// of the line. Anything else is passed over.
+static void config_line(const char *line)
+{
+    const char *p = line, *key;
+
+    while (*p && is_space(*p))
+        p++;
+    if (!*p)
+        return;
+
+    for (key = p; *p && !is_space(*p); p++)
+        ;
+    if (!*p)
+        return;
+
+    std::string name(key, p);
+
+    while (*p && is_space(*p))
+        p++;
+    if (!*p)
+        return;
+
+    config_key(name, p);
+}
+
+void config_load(void)
+{
+    fs_file fh;
+    char   *line;
+
+    if (!(fh = fs_open(CONFIG_FILE, "r")))
+        return;
+
+    while (read_line(&line, fh))
+    {
+        config_line(line);
+        free(line);
+    }
+
+    fs_close(fh);
+    dirty = 0;
+}
+
+static void config_write_int(fs_file fh, const config_int_option *row)
+{
+    const char *name = NULL;
+
+    if (row->kind == OPT_MOUSE && row->cur >= 0 && row->cur < MOUSE_NAME_COUNT)
+        name = mouse_names[row->cur];
+    if (row->kind == OPT_KEY)
+        name = key_name(row->cur);
+
+    if (name)
+        fs_printf(fh, "%-25s %s\n", row->name, name);
+    else if (row->sym != &CONFIG_CHEAT || row->cur != 0)
+        fs_printf(fh, "%-25s %d\n", row->name, row->cur);
+}
+
+// The file is written beside the old one and renamed over it once complete,
+// so a failure part-way leaves the previous settings in place.
+void config_save(void)
+{
+    fs_file fh;
+
+    if (dirty && (fh = fs_open_temp(CONFIG_FILE)))
+    {
+        for (int i = 0; i < OPTION_D_COUNT; i++)
+            config_write_int(fh, &option_d[i]);
+
+        for (int i = 0; i < OPTION_S_COUNT; i++)
+            if (option_s[i].cur && option_s[i].cur[0])
+                fs_printf(fh, "%-25s %s\n", option_s[i].name, option_s[i].cur);
+
+        fs_commit(fh);
+    }
+    dirty = 0;
+}
+
+int config_get_d(int i)
+{
+    return option_d[i].cur;
+}
+
+// Only a real change marks the settings for saving: the video set-up stores
+// the mode at every start.
+void config_set_d(int i, int value)
+{
+    if (option_d[i].cur != value)
+    {
+        option_d[i].cur = value;
+        dirty = 1;
+    }
+}
+
+void config_tgl_d(int i)
+{
+    option_d[i].cur = option_d[i].cur == 0 ? 1 : 0;
+    dirty = 1;
+}
+
+int config_tst_d(int i, int value)
+{
+    return option_d[i].cur == value ? 1 : 0;
+}
+
+const char *config_get_s(int i)
+{
+    return option_s[i].cur;
+}
+
+void config_set_s(int i, const char *text)
+{
+    char *copy = dupe_string(text);
+
+    free(option_s[i].cur);
+    option_s[i].cur = copy;
+    dirty = 1;
+}
+
+int config_cheat(void)
+{
+    return config_get_d(CONFIG_CHEAT);
+}
+
+void config_set_cheat(void)
+{
+    option_d[CONFIG_CHEAT].cur = 1;
+    dirty = 1;
+}
+
+void config_clr_cheat(void)
+{
+    option_d[CONFIG_CHEAT].cur = 0;
+    dirty = 1;
+}
+
+// The counter is saved with the next save: an unsaved counter would make the
+// next run write its screenshots over this run's.
+int config_screenshot(void)
+{
+    dirty = 1;
+    return ++option_d[CONFIG_SCREENSHOT].cur;
+}
