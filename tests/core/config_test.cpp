@@ -85,6 +85,13 @@ static const char default_file[] =
     "replay_name               %s-%l\n"
 ;
 
+struct line_case
+{
+    const char *text;               // the whole settings file
+    int        *option;             // integer option it sets
+    int         value;              // value afterwards
+};
+
 class Config : public ::testing::Test
 {
 protected:
@@ -108,6 +115,17 @@ protected:
     {
         write_host_file(user + "/" CONFIG_FILE, text);
         config_load();
+    }
+
+    // Each case is a whole file read over fresh defaults.
+    template <size_t n> void expect_lines(const line_case (&cases)[n])
+    {
+        for (const line_case &c : cases)
+        {
+            config_init();
+            load(c.text);
+            EXPECT_EQ(config_get_d(*c.option), c.value) << c.text;
+        }
     }
 };
 
@@ -187,13 +205,6 @@ TEST_F(Config, EverySettingReadsBackAsSaved)
     EXPECT_EQ(saved(), first);
 }
 
-struct line_case
-{
-    const char *text;               // the whole settings file
-    int        *option;             // integer option it sets
-    int         value;              // value afterwards
-};
-
 TEST_F(Config, LinesAreParsedByKeyAndValue)
 {
     const line_case cases[] = {
@@ -231,12 +242,7 @@ TEST_F(Config, LinesAreParsedByKeyAndValue)
         { "\xff\xfe\x80 \x80\nwidth 900\n", &CONFIG_WIDTH, 900 },
     };
 
-    for (const line_case &c : cases)
-    {
-        config_init();
-        load(c.text);
-        EXPECT_EQ(config_get_d(*c.option), c.value) << c.text;
-    }
+    expect_lines(cases);
 }
 
 TEST_F(Config, ValuesLaterCodeCannotTakeFallBackToTheDefault)
@@ -258,12 +264,7 @@ TEST_F(Config, ValuesLaterCodeCannotTakeFallBackToTheDefault)
         { "view_dz 0\n", &CONFIG_VIEW_DZ, 200 },
     };
 
-    for (const line_case &c : cases)
-    {
-        config_init();
-        load(c.text);
-        EXPECT_EQ(config_get_d(*c.option), c.value) << c.text;
-    }
+    expect_lines(cases);
 }
 
 TEST_F(Config, TextValuesRunToTheEndOfTheLine)
