@@ -59,7 +59,12 @@ protected:
 
     void SetUp() override
     {
-        base = scratch_dir_in(TEST_BINARY_DIR);
+        place(scratch_dir_in(TEST_BINARY_DIR));
+    }
+
+    void place(const std::string &dir)
+    {
+        base = dir;
         std::error_code ec;
         std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
         ASSERT_FALSE(ec);
@@ -162,4 +167,19 @@ TEST_F(BaseConfig, WithoutAUserDirectoryTheBaseDirectoryIsWrittenAndRead)
     EXPECT_EQ(seen["write"], base + "/");
     EXPECT_EQ(seen["w"], "written");
     EXPECT_EQ(read_host_file(base + "/.tiltorama"), "in the way");
+}
+
+// A long base directory is not cut short: a cut path could name another,
+// existing directory.
+TEST_F(BaseConfig, LongBaseDirectoryKeepsTheWholeDataPath)
+{
+    std::string deep = base + "/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+
+    make_host_dir(deep + "/data");
+    place(deep);
+    ASSERT_GT(deep.size(), 251u);
+    write_host_file(deep + "/data/which", "whole");
+    env["COREFS_READ"] = "which";
+
+    EXPECT_EQ(run()["which"], "whole");
 }
