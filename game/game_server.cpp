@@ -1,0 +1,822 @@
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "core/binary.h"
+#include "core/cmd.h"
+#include "core/common.h"
+#include "core/config.h"
+#include "core/solid_phys.h"
+#include "core/vec3.h"
+#include "game/game_common.h"
+#include "game/game_proxy.h"
+#include "game/game_server.h"
+
+#define DEG_TO_RAD (3.1415927f / 180.0f)
+#define RAD_TO_DEG (180.0f / 3.1415927f)
+
+#define TILT_MAX   20.0f            // degrees at full input scale
+#define ROT_MAX    10.0f            // rotation rate at full input scale
+#define INPUT_MAX  32767
+
+#define MOUSE_SENSE_DEFAULT 300
+#define ITEM_RADIUS 0.15f           // the reach of an item in the pick-up test
+#define GROW_TIME   0.5f            // seconds a size change lasts
+#define JUMP_TIME   1.0f            // seconds a jump lasts; the ball moves half-way
+
+static int server_state;            // 1 while a level is loaded
+static sol_file file;               // physics copy, no GL objects
+
+static float timer;                 // the clock, seconds
+static int   timer_down;            // 1 when the level has a limit and the clock counts down
+static int   coins;                 // coins collected
+static int   status = STATUS_NONE;
+
+static input_record input_current;
+static tilt_record  tilt;
+
+static int goal_e;                  // 1 when the goal is open
+
+static int   jump_e = 1;            // 1 while a jump may start
+static int   jump_b;                // 1 during a jump
+static float jump_dt;               // seconds since the jump started
+static float jump_p[3];             // where the jump takes the ball
+static float jump_w[3];             // where the jump takes the camera
+
+static int   got_orig;              // 1 once the normal radius is known
+static float grow_orig;             // the ball's normal radius
+static int   grow_state;            // -1 small, 0 normal, 1 big
+static int   grow;                  // 1 while a size change runs
+static float grow_t;                // seconds into it
+static float grow_strt;             // radius at its start
+static float grow_goal;             // radius it moves to
+
+static float view_dp;               // camera height above the ball
+static float view_dc;               // target height above the ball
+static float view_dz;               // camera distance behind the ball
+static float view_k;                // distance factor
+static float view_a;                // camera heading, degrees
+static float view_c[3];             // target
+static float view_p[3];             // position
+static float view_e[3][3];          // basis: right, up, from target towards camera
+static float view_v[3];             // the ball's horizontal velocity, negated
+static int   view_prev;             // camera mode of the previous tick, kept between levels
+
+// Every sender fills this one record; words a command does not use keep
+// what the previous command left there.
+static game_command cmd;
+
+/*---------------------------------------------------------------------------*/
+
+// A vector that cannot be normalised (zero, or so small that its length
+// underflows) leaves v alone and gives 0, so that no NaN reaches the camera,
+// the tilt axes or gravity.
+static int v_nrm_safe(float *v, const float *w)
+{
+    const float d = (float) sqrt((double) (w[0] * w[0] + w[1] * w[1] + w[2] * w[2]));
+
+    if (!(d > 0.0f) || !isfinite(d))
+        return 0;
+
+    v[0] = w[0] / d;
+    v[1] = w[1] / d;
+    v[2] = w[2] / d;
+    return 1;
+}
+
+// Makes the upright basis e (e[1] = (0, 1, 0)) look along d: e[0] = e[1] x d,
+// e[2] = e[0] x e[1], both normalised. A d that is zero or vertical gives no
+// heading, and e keeps the one it had.
+static void view_orient(float e[3][3], const float d[3])
+{
+    float x[3], z[3];
+
+    v_crs(x, e[1], d);
+    v_crs(z, x, e[1]);
+
+    if (v_nrm_safe(x, x) && v_nrm_safe(z, z))
+    {
+        memcpy(e[0], x, sizeof (x));
+        memcpy(e[2], z, sizeof (z));
+    }
+}
+
+static void v_set(float *v, float x, float y, float z)
+{
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+}
+
+static void v_cpy(float *v, const float *w)
+{
+    v[0] = w[0];
+    v[1] = w[1];
+    v[2] = w[2];
+}
+
+/*---------------------------------------------------------------------------*/
+
+static void cmd_floats(int type, const float *v, int n)
+{
+    cmd.type = type;
+    for (int i = 0; i < n; i++)
+        cmd.w[i].f = v[i];
+    game_proxy_enq(&cmd);
+}
+
+static void cmd_float(int type, float f)
+{
+    cmd.type   = type;
+    cmd.w[0].f = f;
+    game_proxy_enq(&cmd);
+}
+
+static void cmd_int(int type, int i)
+{
+    cmd.type   = type;
+    cmd.w[0].i = i;
+    game_proxy_enq(&cmd);
+}
+
+static void cmd_none(int type)
+{
+    cmd.type = type;
+    game_proxy_enq(&cmd);
+}
+
+static void cmd_basis(int type, const float *e0, const float *e1)
+{
+    cmd.type   = type;
+    cmd.w[0].f = e0[0];
+    cmd.w[1].f = e0[1];
+    cmd.w[2].f = e0[2];
+    cmd.w[3].f = e1[0];
+    cmd.w[4].f = e1[1];
+    cmd.w[5].f = e1[2];
+    game_proxy_enq(&cmd);
+}
+
+void game_cmd_updview(void)
+{
+    cmd_floats(CMD_VIEW_POSITION, view_p, 3);
+    cmd_floats(CMD_VIEW_CENTER,   view_c, 3);
+    cmd_basis (CMD_VIEW_BASIS,    view_e[0], view_e[1]);
+}
+
+void game_cmd_updball(void)
+{
+    const sol_ball *up = file.uv;
+
+    cmd_floats(CMD_BALL_POSITION,   up->p, 3);
+    cmd_basis (CMD_BALL_BASIS,      up->e[0], up->e[1]);
+    cmd_basis (CMD_BALL_PEND_BASIS, up->E[0], up->E[1]);
+}
+
+void game_cmd_sound(const char *name, float volume)
+{
+    cmd.type   = CMD_SOUND;
+    cmd.w[0].s = dupe_string(name);
+    cmd.w[1].f = volume;
+    game_proxy_enq(&cmd);
+}
+
+static void game_cmd_map(const char *path, int major, int minor)
+{
+    cmd.type   = CMD_MAP;
+    cmd.w[0].s = dupe_string(path);
+    cmd.w[1].i = major;
+    cmd.w[2].i = minor;
+    game_proxy_enq(&cmd);
+}
+
+static void game_cmd_tilt(void)
+{
+    cmd.type   = CMD_TILT_AXES;
+    cmd.w[0].f = tilt.x[0];
+    cmd.w[1].f = tilt.x[1];
+    cmd.w[2].f = tilt.x[2];
+    cmd.w[3].f = tilt.z[0];
+    cmd.w[4].f = tilt.z[1];
+    cmd.w[5].f = tilt.z[2];
+    game_proxy_enq(&cmd);
+
+    cmd.type   = CMD_TILT_ANGLES;
+    cmd.w[0].f = tilt.rx;
+    cmd.w[1].f = tilt.rz;
+    game_proxy_enq(&cmd);
+}
+
+static void game_cmd_items(void)
+{
+    cmd_none(CMD_CLEAR_ITEMS);
+
+    for (int i = 0; i < file.hc; i++)
+    {
+        const sol_item *hp = file.hv + i;
+
+        cmd.type   = CMD_MAKE_ITEM;
+        cmd.w[0].f = hp->p[0];
+        cmd.w[1].f = hp->p[1];
+        cmd.w[2].f = hp->p[2];
+        cmd.w[3].i = hp->t;
+        cmd.w[4].i = hp->n;
+        game_proxy_enq(&cmd);
+    }
+}
+
+/*---------------------------------------------------------------------------*/
+
+// The version of the level: the last "version" entry of its dictionary,
+// read as "major.minor"; a value without a minor part keeps the minor.
+static void level_version(int *major, int *minor)
+{
+    *major = 0;
+    *minor = 0;
+
+    for (int i = 0; i < file.dc; i++)
+        if (strcmp(file.av + file.dv[i].ai, "version") == 0)
+            sscanf(file.av + file.dv[i].aj, "%d.%d", major, minor);
+}
+
+void view_init(void)
+{
+    view_dp = (float) config_get_d(CONFIG_VIEW_DP) / 100.0f;
+    view_dc = (float) config_get_d(CONFIG_VIEW_DC) / 100.0f;
+    view_dz = (float) config_get_d(CONFIG_VIEW_DZ) / 100.0f;
+    view_k  = 1.0f;
+    view_a  = 0.0f;
+
+    v_set(view_c, 0.0f, view_dc, 0.0f);
+    v_set(view_p, 0.0f, view_dp, view_dz);
+
+    v_set(view_e[0], 1.0f, 0.0f, 0.0f);
+    v_set(view_e[1], 0.0f, 1.0f, 0.0f);
+    v_set(view_e[2], 0.0f, 0.0f, 1.0f);
+}
+
+void game_server_free(void)
+{
+    if (server_state)
+    {
+        sol_free(&file);
+        server_state = 0;
+    }
+}
+
+int game_server_init(const char *path, int time, int goal_open)
+{
+    int major, minor;
+
+    timer_down = (time > 0);
+    status     = STATUS_NONE;
+    coins      = 0;
+    timer      = (float) time / 100.0f;
+
+    game_server_free();
+
+    if (!sol_load_only_file(&file, path))
+        return 0;
+
+    // Every tick reads ball 0 and the fall-out height of vertex 0.
+    if (file.uc < 1 || file.vc < 1)
+    {
+        sol_free(&file);
+        return 0;
+    }
+
+    server_state = 1;
+    level_version(&major, &minor);
+
+    memset(&input_current, 0, sizeof (input_current));
+    game_tilt_init(&tilt);
+    goal_e = goal_open ? 1 : 0;
+    jump_e = 1;
+    jump_b = 0;
+    view_init();
+    grow     = 0;
+    got_orig = 0;
+
+    sol_cmd_enq_func(game_proxy_enq);
+
+    game_cmd_map(path, major, minor);
+    cmd_int(CMD_UPDATES_PER_SECOND, SERVER_UPS);
+    cmd_float(CMD_TIMER, timer);
+
+    if (goal_e)
+        cmd_none(CMD_GOAL_OPEN);
+
+    cmd_none(CMD_CLEAR_BALLS);
+    cmd_none(CMD_MAKE_BALL);
+    game_cmd_updball();
+    cmd_float(CMD_BALL_RADIUS, file.uv[0].r);
+    game_cmd_items();
+
+    return 1;
+}
+
+void game_set_goal(void)
+{
+    game_cmd_sound("snd/switch.ogg", 1.0f);
+    goal_e = 1;
+    cmd_none(CMD_GOAL_OPEN);
+}
+
+void game_clr_goal(void)
+{
+    goal_e = 0;
+}
+
+/*---------------------------------------------------------------------------*/
+
+// An angle (or rate) a of full scale lim as an input field.
+static short input_scale(float a, float lim)
+{
+    if (a < -lim)
+        return -INPUT_MAX;
+    if (a > lim)
+        return +INPUT_MAX;
+
+    return (short) (a * (float) INPUT_MAX / lim);
+}
+
+static float input_angle(short v)
+{
+    return (float) v * TILT_MAX / (float) INPUT_MAX;
+}
+
+void game_set_x(int v)
+{
+    input_current.x = input_scale((float) v * -TILT_MAX / (float) INPUT_MAX, TILT_MAX);
+}
+
+void game_set_z(int v)
+{
+    input_current.z = input_scale((float) v * TILT_MAX / (float) INPUT_MAX, TILT_MAX);
+}
+
+void game_set_ang(int x, int z)
+{
+    input_current.x = input_scale((float) x, TILT_MAX);
+    input_current.z = input_scale((float) z, TILT_MAX);
+}
+
+// One mouse-sense width of motion tilts the floor by 40 degrees.
+void game_set_pos(int dx, int dy)
+{
+    int s = config_get_d(CONFIG_MOUSE_SENSE);
+
+    if (s <= 0)
+        s = MOUSE_SENSE_DEFAULT;
+
+    const float ax = input_angle(input_current.x) + (float) dy * 40.0f / (float) s;
+    const float az = input_angle(input_current.z) + (float) dx * 40.0f / (float) s;
+
+    input_current.x = input_scale(ax, TILT_MAX);
+    input_current.z = input_scale(az, TILT_MAX);
+}
+
+void game_set_rot(float r)
+{
+    input_current.r = input_scale(r, ROT_MAX);
+}
+
+void game_set_cam(int c)
+{
+    input_current.c = (short) c;
+}
+
+int input_get(fs_file fh)
+{
+    if (!server_state)
+        return 0;
+
+    get_short(fh, &input_current.x);
+    get_short(fh, &input_current.z);
+    get_short(fh, &input_current.r);
+    get_short(fh, &input_current.c);
+
+    return fs_eof(fh) ? 0 : 1;
+}
+
+int input_put(fs_file fh)
+{
+    if (!server_state)
+        return 0;
+
+    put_short(fh, &input_current.x);
+    put_short(fh, &input_current.z);
+    put_short(fh, &input_current.r);
+    put_short(fh, &input_current.c);
+
+    return 1;
+}
+
+/*---------------------------------------------------------------------------*/
+
+// A view point that the level does not have leaves the default view in its
+// place, so a fly-in never ends at the origin with no direction to look in.
+void game_set_fly(float k, const sol_file *fp)
+{
+    float p[3] = { 0.0f, 0.0f, 0.0f };
+    float p0[3], c0[3], vp[3], vq[3], d[3];
+
+    if (fp == nullptr)
+        fp = &file;
+
+    view_init();
+
+    if (fp->uc > 0)
+        v_cpy(p, fp->uv[0].p);
+
+    v_set(p0, p[0], p[1] + view_dp, p[2] + view_dz);
+    v_set(c0, p[0], p[1] + view_dc, p[2]);
+
+    v_cpy(vp, p0);
+    v_cpy(vq, c0);
+
+    if (k >= 0.0f && fp->wc > 0)
+    {
+        v_cpy(vp, fp->wv[0].p);
+        v_cpy(vq, fp->wv[0].q);
+    }
+    if (k <= 0.0f && fp->wc > 1)
+    {
+        v_cpy(vp, fp->wv[1].p);
+        v_cpy(vq, fp->wv[1].q);
+    }
+
+    const float w = k * k;
+
+    for (int i = 0; i < 3; i++)
+    {
+        view_p[i] = p0[i] + (vp[i] - p0[i]) * w;
+        view_c[i] = c0[i] + (vq[i] - c0[i]) * w;
+        d[i] = view_p[i] - view_c[i];
+    }
+
+    view_orient(view_e, d);
+    game_cmd_updview();
+}
+
+/*---------------------------------------------------------------------------*/
+
+static void game_update_tilt(float dt)
+{
+    const float X = input_angle(input_current.x);
+    const float Z = input_angle(input_current.z);
+
+    tilt.rz += (Z - tilt.rz) * dt / 0.05f;
+    tilt.rx += (X - tilt.rx) * dt / 0.05f;
+
+    game_tilt_axes(&tilt, view_e);
+    game_cmd_tilt();
+}
+
+static void game_update_grow(float dt)
+{
+    sol_ball *up = file.uv;
+
+    grow_t += dt;
+
+    if (grow_t >= GROW_TIME)
+    {
+        grow_t = GROW_TIME;
+        grow   = 0;
+    }
+
+    const float r = grow_strt + (grow_goal - grow_strt) * grow_t / GROW_TIME;
+
+    up->p[1] += r - up->r;
+    up->r     = r;
+
+    cmd_float(CMD_BALL_RADIUS, r);
+}
+
+static void game_update_motion(const float g[3], float dt)
+{
+    sol_ball *up = file.uv;
+
+    if (jump_b)
+    {
+        jump_dt += dt;
+
+        if (jump_dt > JUMP_TIME * 0.5f)
+        {
+            v_cpy(up->p, jump_p);
+            v_cpy(view_p, jump_w);
+        }
+        if (jump_dt > JUMP_TIME)
+            jump_b = 0;
+    }
+    else
+    {
+        const float d = sol_step(&file, g, dt, 0);
+
+        if (d > 0.5f)
+        {
+            const char *name = "snd/bump.ogg";
+
+            if (got_orig && up->r > grow_orig)
+                name = "snd/bumpbig.ogg";
+            if (got_orig && up->r < grow_orig)
+                name = "snd/bumplil.ogg";
+
+            game_cmd_sound(name, (d - 0.5f) * 2.0f);
+        }
+    }
+}
+
+// The camera follows ball 0 in the mode of the input. view_e[1] is the up
+// axis (0, 1, 0) throughout, except after a top-down tick.
+static void game_update_view(float dt)
+{
+    const sol_ball *up = file.uv;
+    const float *p = up->p;
+    const float *v = up->v;
+    const int c = input_current.c;
+
+    float (*e)[3] = view_e;
+    float d[3];
+
+    // 1. The target sinks to the ball's centre half-way through a jump.
+    const float ck = jump_b ? view_dc * fabsf(jump_dt - 0.5f) * 2.0f : view_dc;
+
+    // 2.
+    v_set(view_v, -v[0], 0.0f, -v[2]);
+
+    // 3. Undo the top-down arrangement, but only when the basis really is
+    // top-down: a new level starts with the upright basis of its fly-in.
+    if (view_prev == CAMERA_TOP_DOWN && fabsf(e[1][1]) < fabsf(e[2][1]))
+    {
+        v_set(e[2], -e[1][0], -e[1][1], -e[1][2]);
+        v_set(e[1], 0.0f, 1.0f, 0.0f);
+
+        for (int i = 0; i < 3; i++)
+            view_p[i] = p[i] + e[1][i] * view_dp + e[2][i] * view_dz;
+    }
+
+    // 4.
+    view_prev = c;
+
+    // 5. The view direction by mode.
+    v_cpy(d, e[2]);
+
+    switch (c)
+    {
+    case CAMERA_CHASE:
+    {
+        float u[3] = { 0.0f, 0.0f, 0.0f };
+        float w[3] = { view_p[0] - p[0], view_p[1] - p[1], view_p[2] - p[2] };
+
+        v_nrm_safe(u, w);
+
+        const float s = dt * (view_v[0] * view_v[0] +
+                              view_v[1] * view_v[1] +
+                              view_v[2] * view_v[2]) * 0.25f;
+
+        for (int i = 0; i < 3; i++)
+            d[i] = u[i] + view_v[i] * s;
+        break;
+    }
+    case CAMERA_LAZY:
+        for (int i = 0; i < 3; i++)
+            d[i] = view_p[i] - p[i];
+        break;
+
+    case CAMERA_MANUAL:
+    case CAMERA_TOP_DOWN:
+        v_set(d, sinf(view_a * DEG_TO_RAD), 0.0f, cosf(view_a * DEG_TO_RAD));
+        break;
+    }
+
+    // 6. The rotation input turns the direction about the vertical.
+    if (input_current.r != 0)
+    {
+        const float Y[3] = { 0.0f, 1.0f, 0.0f };
+        const float R = (float) input_current.r * ROT_MAX / (float) INPUT_MAX;
+        float M[16], t[3];
+
+        m_rot(M, Y, dt * R * 90.0f * DEG_TO_RAD);
+        m_vxfm(t, M, d);
+        v_cpy(d, t);
+    }
+
+    // 7. A direction with no heading keeps the heading of the last tick.
+    view_orient(e, d);
+
+    // 8. The camera draws back from a ball coming towards it.
+    const float ev = e[2][0] * view_v[0] + e[2][1] * view_v[1] + e[2][2] * view_v[2];
+
+    view_k = view_k + dt * (ev / 10.0f + 1.0f - view_k);
+
+    if (view_k < 0.5f)
+        view_k = 0.5f;
+
+    // 9, 10.
+    for (int i = 0; i < 3; i++)
+    {
+        view_p[i] = p[i] + e[1][i] * (view_k * view_dp) + e[2][i] * (view_k * view_dz);
+        view_c[i] = p[i] + e[1][i] * ck;
+    }
+
+    // 11.
+    view_a = atan2f(e[2][0], e[2][2]) * RAD_TO_DEG;
+
+    // 12. Straight down, with the old view direction as the up axis.
+    if (c == CAMERA_TOP_DOWN)
+    {
+        v_set(e[1], -e[2][0], -e[2][1], -e[2][2]);
+        v_set(e[2], 0.0f, 1.0f, 0.0f);
+        v_cpy(view_c, p);
+        v_set(view_p, p[0], p[1] + 1.5f * view_dz, p[2]);
+    }
+
+    // 13.
+    game_cmd_updview();
+}
+
+// The clock runs down to 0 whatever the limit: a limit of 600 s or more is
+// still a limit, so the time taken can be booked and the attempt can end.
+static void game_update_time(float dt)
+{
+    if (timer_down)
+    {
+        timer -= dt;
+
+        if (timer < 0.0f)
+            timer = 0.0f;
+    }
+    else
+        timer += dt;
+
+    cmd_float(CMD_TIMER, timer);
+}
+
+static void game_update_items(void)
+{
+    float q[3];
+    const int hi = sol_item_test(&file, q, ITEM_RADIUS);
+
+    if (hi < 0)
+        return;
+
+    sol_item *hp = file.hv + hi;
+    sol_ball *up = file.uv;
+
+    cmd_int(CMD_PICK_ITEM, hi);
+
+    if (!got_orig)
+    {
+        got_orig   = 1;
+        grow_state = 0;
+        grow_orig  = up->r;
+        grow_strt  = up->r;
+        grow_goal  = up->r;
+    }
+
+    if (hp->t == ITEM_SHRINK && grow_state > -1)
+    {
+        game_cmd_sound("snd/shrink.ogg", 1.0f);
+        grow_goal  = (grow_state == 0) ? grow_orig * 0.5f : grow_orig;
+        grow_state = grow_state - 1;
+        grow       = 1;
+    }
+    if (hp->t == ITEM_GROW && grow_state < 1)
+    {
+        game_cmd_sound("snd/grow.ogg", 1.0f);
+        grow_goal  = (grow_state == 0) ? grow_orig * 1.5f : grow_orig;
+        grow_state = grow_state + 1;
+        grow       = 1;
+    }
+
+    // Any item taken during a size change restarts it from the present size.
+    if (grow)
+    {
+        grow_t    = 0.0f;
+        grow_strt = up->r;
+    }
+
+    if (hp->t == ITEM_COIN)
+    {
+        coins += hp->n;
+        cmd_int(CMD_COINS, coins);
+    }
+
+    game_cmd_sound("snd/coin.ogg", 1.0f);
+
+    hp->t = ITEM_NONE;
+}
+
+static void game_update_swch(void)
+{
+    if (sol_swch_test(&file, 0))
+        game_cmd_sound("snd/switch.ogg", 1.0f);
+}
+
+static void game_update_jump(void)
+{
+    const float *p = file.uv[0].p;
+
+    if (jump_e == 1 && jump_b == 0)
+    {
+        if (sol_jump_test(&file, jump_p, 0) == 1)
+        {
+            for (int i = 0; i < 3; i++)
+                jump_w[i] = jump_p[i] - p[i] + view_p[i];
+
+            jump_b  = 1;
+            jump_e  = 0;
+            jump_dt = 0.0f;
+
+            game_cmd_sound("snd/jump.ogg", 1.0f);
+            cmd_none(CMD_JUMP_ENTER);
+        }
+    }
+    else if (jump_e == 0 && jump_b == 0)
+    {
+        if (sol_jump_test(&file, jump_p, 0) == 0)
+        {
+            jump_e = 1;
+            cmd_none(CMD_JUMP_EXIT);
+        }
+    }
+}
+
+static int game_update_state(void)
+{
+    float q[3];
+
+    if (goal_e && sol_goal_test(&file, q, 0))
+    {
+        game_cmd_sound("snd/goal.ogg", 1.0f);
+        return STATUS_GOAL;
+    }
+
+    if (timer_down && timer <= 0.0f)
+    {
+        game_cmd_sound("snd/time.ogg", 1.0f);
+        return STATUS_TIME_OUT;
+    }
+
+    if (file.uv[0].p[1] < file.vv[0].p[1])
+    {
+        game_cmd_sound("snd/fall.ogg", 1.0f);
+        return STATUS_FALL_OUT;
+    }
+
+    return STATUS_NONE;
+}
+
+int game_step(const float g[3], int bt, float dt)
+{
+    float h[3];
+
+    if (!server_state)
+        return STATUS_NONE;
+
+    game_update_tilt(dt);
+
+    if (grow)
+        game_update_grow(dt);
+
+    game_tilt_grav(h, g, &tilt);
+    game_update_motion(h, dt);
+    game_cmd_updball();
+    game_update_view(dt);
+
+    if (bt)
+    {
+        game_update_time(dt);
+        game_update_items();
+    }
+
+    game_update_swch();
+    game_update_jump();
+
+    return bt ? game_update_state() : STATUS_NONE;
+}
+
+void game_server_step(float dt)
+{
+    static const float down[3] = { 0.0f, -9.8f, 0.0f };
+    static const float up[3]   = { 0.0f, +9.8f, 0.0f };
+
+    switch (status)
+    {
+    case STATUS_GOAL:
+        game_step(up, 0, dt);
+        break;
+
+    case STATUS_FALL_OUT:
+        game_step(down, 0, dt);
+        break;
+
+    case STATUS_NONE:
+        if ((status = game_step(down, 1, dt)) != STATUS_NONE)
+            cmd_int(CMD_STATUS, status);
+        break;
+    }
+
+    cmd_none(CMD_END_OF_UPDATE);
+}
