@@ -5,6 +5,8 @@
 // (tests/run.sh provides the X server). Settings start from their defaults
 // without multisampling; the GL error flag left by set-up is cleared.
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 #include <GL/gl.h>
 
@@ -19,8 +21,19 @@ static inline void gl_clear_errors(void)
         ;
 }
 
+// SDL unloads the GL driver when video stops; the leak checker then cannot
+// name the driver's own allocations, so keep the driver in memory.
+static inline void gl_keep_driver_loaded(void)
+{
+    const char *libs[] = { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" };
+
+    for (const char *lib : libs)
+        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+}
+
 static inline bool image_window_open(int w, int h)
 {
+    gl_keep_driver_loaded();
     config_init();
     config_set_d(CONFIG_MULTISAMPLE, 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)

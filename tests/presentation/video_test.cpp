@@ -16,6 +16,7 @@ struct Video : public ::testing::Test
     void SetUp() override
     {
         ASSERT_FALSE(image_scratch_open().empty());
+        gl_keep_driver_loaded();
         config_init();
         config_set_d(CONFIG_MULTISAMPLE, 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);

@@ -1,0 +1,49 @@
+#ifndef TOOL_IMAGES_H
+#define TOOL_IMAGES_H
+
+// The pictures the game ships, drawn from short text descriptions: one
+// "key values..." line each, '#' starts a comment. Every description names
+// its kind (disc, squiggle, sky or icon) and its size; the other keys belong
+// to the kind. A picture is 8-bit RGB or RGBA, top row first.
+
+#include <string>
+#include <vector>
+
+struct image_desc
+{
+    std::string kind;
+    int   width  = 0;
+    int   height = 0;
+    float color[3]  = { 255, 255, 255 };    // disc, squiggle: colour, 0 to 255
+    float alpha     = 1;                    // disc: opacity at the centre
+    float inner     = 0;                    // disc: radius of full opacity, fraction of the width
+    float outer     = 0.5f;                 // disc: radius where it has faded out
+    float power     = 1;                    // disc: shape of the fade
+    float waves     = 2;                    // squiggle: periods along the height
+    float amplitude = 0.25f;                // squiggle: swing, fraction of the width
+    float thickness = 0.08f;                // squiggle: half width of the line, fraction of the width
+    float margin    = 0.1f;                 // squiggle: faded ends, fraction of the height
+    std::vector<std::vector<float>> stops;  // sky: t (0 bottom, 1 top), R, G, B
+    int   swirls    = 0;                    // sky: whole turns of the pattern around
+    float swirl     = 0;                    // sky: strength of the pattern, 0 to 1
+    float floor_color[3] = { 70, 110, 200 };    // icon
+    float ball_color[3]  = { 250, 200, 40 };    // icon
+};
+
+struct image_pixels
+{
+    int width    = 0;
+    int height   = 0;
+    int channels = 0;                       // 3 RGB, 4 RGBA
+    std::vector<unsigned char> data;        // top row first
+};
+
+// Reads a description; on failure returns false with the reason in err.
+bool image_parse(const std::string &text, image_desc *d, std::string *err);
+
+// Draws a parsed description.
+bool image_draw(const image_desc &d, image_pixels *out, std::string *err);
+
+bool image_write_png(const image_pixels &p, const char *path, std::string *err);
+
+#endif
