@@ -1,0 +1,255 @@
+#include "presentation/part.h"
+
+#include <GL/gl.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "presentation/image.h"
+
+#define PI 3.14159265358979f
+
+static particle part_coin[PART_MAX_COIN];   // bursts of taken items
+static particle part_goal[PART_MAX_GOAL];   // the ring around an open goal
+static particle part_jump[PART_MAX_JUMP];   // squiggles rising in jump zones
+
+static unsigned int part_list;              // the sprite quad
+static unsigned int part_text_star;         // "png/part.png": coin and goal sprites
+static unsigned int part_text_squiggle;     // "png/squiggle.png": jump sprites
+
+static float goal_height;                   // heights of the last reset
+static float jump_height;
+
+// Shares rand with the rest of the game and is never seeded, as the game
+// relies on for its look; RAND_MAX is 2^31 - 1 here.
+static float rnd(float a, float b)
+{
+    return a + (b - a) * ((float) rand() / 2147483648.0f);
+}
+
+void part_reset(float zh, float jh)
+{
+    goal_height = zh;
+    jump_height = jh;
+
+    for (particle &q : part_coin)
+        q.alpha = 0.0f;
+
+    for (particle &q : part_goal)
+    {
+        float b = rnd(0.1f, 1.0f);
+        float a = rnd(-PI, PI);
+        float s = rnd(-2.0f * PI, 2.0f * PI);
+
+        q.alpha = b;
+        q.c[0] = 1.0f; q.c[1] = 1.0f; q.c[2] = 0.0f;
+        q.w = s * 180.0f / PI;
+        q.t = a * 180.0f / PI;
+        q.p[0] = sinf(a);
+        q.p[1] = (1.0f - b) * zh;
+        q.p[2] = cosf(a);
+        q.v[0] = q.v[1] = q.v[2] = 0.0f;
+    }
+
+    for (particle &q : part_jump)
+    {
+        float b = rnd(0.1f, 1.0f);
+        float a = rnd(-PI, PI);
+        float w = rnd(0.5f, 2.5f);
+        float s = rnd(0.025f, 0.25f);
+
+        q.alpha = b;
+        q.c[0] = q.c[1] = q.c[2] = 1.0f;
+        q.w = w;
+        q.t = a * 180.0f / PI;
+        q.p[0] = sinf(a);
+        q.p[1] = (1.0f - b) * jh;
+        q.p[2] = cosf(a);
+        q.v[0] = 0.0f;
+        q.v[1] = s;
+        q.v[2] = 0.0f;
+    }
+}
+
+void part_init(float zh, float jh)
+{
+    memset(part_coin, 0, sizeof (part_coin));
+    memset(part_goal, 0, sizeof (part_goal));
+    memset(part_jump, 0, sizeof (part_jump));
+
+    part_text_star     = make_image_from_file("png/part.png");
+    part_text_squiggle = make_image_from_file("png/squiggle.png");
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    part_list = glGenLists(1);
+
+    glNewList(part_list, GL_COMPILE);
+    {
+        glBegin(GL_QUADS);
+        {
+            glTexCoord2f(0.0f, 0.0f); glVertex2f(-PART_SIZE, -PART_SIZE);
+            glTexCoord2f(1.0f, 0.0f); glVertex2f(+PART_SIZE, -PART_SIZE);
+            glTexCoord2f(1.0f, 1.0f); glVertex2f(+PART_SIZE, +PART_SIZE);
+            glTexCoord2f(0.0f, 1.0f); glVertex2f(-PART_SIZE, +PART_SIZE);
+        }
+        glEnd();
+    }
+    glEndList();
+
+    part_reset(zh, jh);
+}
+
+// Names are cleared after deleting so that a second free cannot delete
+// objects that another module has since been given the same names for.
+void part_free(void)
+{
+    if (part_list && glIsList(part_list))
+        glDeleteLists(part_list, 1);
+    if (part_text_star && glIsTexture(part_text_star))
+        glDeleteTextures(1, &part_text_star);
+    if (part_text_squiggle && glIsTexture(part_text_squiggle))
+        glDeleteTextures(1, &part_text_squiggle);
+
+    part_list          = 0;
+    part_text_star     = 0;
+    part_text_squiggle = 0;
+}
+
+void part_burst(const float *p, const float *c)
+{
+    int n = 0;
+
+    for (int i = 0; i < PART_MAX_COIN && n < 10; i++)
+    {
+        particle &q = part_coin[i];
+
+        if (q.alpha > 0.0f)
+            continue;
+
+        float a = rnd(-PI, PI);
+        float e = rnd(0.3f * PI, 0.5f * PI);
+        float s = rnd(-4.0f * PI, 4.0f * PI);
+
+        q.p[0] = p[0];
+        q.p[1] = p[1];
+        q.p[2] = p[2];
+
+        q.v[0] = 4.0f * cosf(a) * cosf(e);
+        q.v[1] = 4.0f * sinf(e);
+        q.v[2] = 4.0f * sinf(a) * cosf(e);
+
+        q.c[0] = c[0];
+        q.c[1] = c[1];
+        q.c[2] = c[2];
+
+        q.alpha = 1.0f;
+        q.t = 0.0f;
+        q.w = s * 180.0f / PI;
+        n++;
+    }
+}
+
+static void part_fall(particle *pool, int n, const float *g, float dt)
+{
+    for (int i = 0; i < n; i++)
+    {
+        particle &q = pool[i];
+
+        if (q.alpha <= 0.0f)
+            continue;
+
+        q.alpha -= dt;
+
+        for (int k = 0; k < 3; k++)
+        {
+            q.v[k] += g[k] * dt;
+            q.p[k] += q.v[k] * dt;
+        }
+    }
+}
+
+void part_step(const float *g, float dt)
+{
+    part_fall(part_coin, PART_MAX_COIN, g, dt);
+
+    if (g[1] > 0.0f)
+        part_fall(part_goal, PART_MAX_GOAL, g, dt);
+    else
+        for (particle &q : part_goal)
+        {
+            if (q.alpha <= 0.0f)
+                continue;
+
+            q.t += 30.0f * dt;
+            q.p[0] = sinf(q.t * PI / 180.0f);
+            q.p[2] = cosf(q.t * PI / 180.0f);
+        }
+
+    for (particle &q : part_jump)
+    {
+        q.p[1] += q.v[1] * dt;
+
+        if (q.p[1] > jump_height)
+            q.p[1] = 0.0f;
+    }
+}
+
+static void part_draw(const float *M, const float *p, float k, float angle, float scale)
+{
+    glPushMatrix();
+    {
+        glTranslatef(k * p[0], p[1], k * p[2]);
+        glMultMatrixf(M);
+        glRotatef(angle, 0.0f, 0.0f, 1.0f);
+        glScalef(scale, scale, 1.0f);
+        glCallList(part_list);
+    }
+    glPopMatrix();
+}
+
+// Each pool binds its sprite and unbinds it afterwards: the level's lists
+// expect no texture bound.
+
+void part_draw_coin(const float *M, float t)
+{
+    glBindTexture(GL_TEXTURE_2D, part_text_star);
+
+    for (const particle &q : part_coin)
+        if (q.alpha > 0.0f)
+        {
+            glColor4f(q.c[0], q.c[1], q.c[2], q.alpha);
+            part_draw(M, q.p, 1.0f, t * q.w, 1.0f);
+        }
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void part_draw_goal(const float *M, float radius, float alpha, float t)
+{
+    glBindTexture(GL_TEXTURE_2D, part_text_star);
+    glColor4f(1.0f, 1.0f, 0.0f, alpha);
+
+    for (const particle &q : part_goal)
+        if (q.alpha > 0.0f)
+            part_draw(M, q.p, radius - 0.05f, t * q.w, 1.0f);
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void part_draw_jump(const float *M, float radius, float t)
+{
+    glBindTexture(GL_TEXTURE_2D, part_text_squiggle);
+
+    for (const particle &q : part_jump)
+    {
+        glColor4f(q.c[0], q.c[1], q.c[2], 1.0f - q.p[1] / jump_height);
+        part_draw(M, q.p, radius - 0.05f, 0.0f,
+                  fabsf(sinf(PI * (t / q.w + 0.5f))));
+    }
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+const particle *part_coin_pool(void) { return part_coin; }
+const particle *part_goal_pool(void) { return part_goal; }
+const particle *part_jump_pool(void) { return part_jump; }
