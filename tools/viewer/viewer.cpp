@@ -141,6 +141,8 @@ int main(int argc, char *argv[])
 
     viewer_objects_free();
     fs_quit();
-    SDL_Quit();
+
+    // No SDL_Quit: it unloads the GL driver, whose own allocations would
+    // then be reported as leaks of unknown origin. The process ends here.
     return status;
 }
