@@ -788,7 +788,9 @@ int sol_stor(sol_file *fp, const char *path)
     fs_file  fh;
     int      i;
 
-    if (size < 0 || size > INT32_MAX || !(fh = fs_open(path, "w")))
+    // Written beside the target and renamed over it only when complete, so
+    // that a failed write never leaves a half level behind.
+    if (size < 0 || size > INT32_MAX || !(fh = fs_open_temp(path)))
         return 0;
 
     put_index(fh, &magic);
@@ -837,15 +839,12 @@ int sol_stor(sol_file *fp, const char *path)
     for (i = 0; i < fp->wc; i++) sol_stor_view(fh, fp->wv + i);
     for (i = 0; i < fp->ic; i++) put_index(fh, fp->iv + i);
 
-    // The byte writers report nothing: a full disk shows as a failed flush
-    // or a file shorter than it should be.
-    int ok = fs_flush(fh) && fs_tell(fh) == (int) size;
-
-    if (!fs_close(fh))
+    // The byte writers report nothing: a failed write shows in the commit
+    // or as a file shorter than it should be.
+    if (!fs_flush(fh) || fs_tell(fh) != (int) size)
     {
-        // The handle stays open when the close fails; the level is lost
-        // either way, so report it.
+        fs_close(fh);
         return 0;
     }
-    return ok;
+    return fs_commit(fh);
 }

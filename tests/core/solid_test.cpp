@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -256,12 +256,13 @@ TEST(Solid, StorReportsAFileItCannotWrite)
 
     EXPECT_EQ(sol_stor(&f, "no/such/dir/cube.sol"), 0);
 
-    // A device that takes no byte: every write fails part-way.
-    std::string full = std::string(dir) + "/full.sol";
-    if (symlink("/dev/full", full.c_str()) == 0)
-    {
-        EXPECT_EQ(sol_stor(&f, "full.sol"), 0);
-    }
+    // A target that cannot be replaced: the old content stays.
+    std::string taken = std::string(dir) + "/taken.sol";
+    ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
+    level_write_bytes(taken.c_str(), "inside", "x");
+    EXPECT_EQ(sol_stor(&f, "taken.sol"), 0);
+    EXPECT_EQ(level_read_bytes(taken.c_str(), "inside"), "x");
+    EXPECT_EQ(level_read_bytes(dir, "taken.sol.tmp"), "");
 
     sol_free(&f);
 }
