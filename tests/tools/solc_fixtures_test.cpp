@@ -5,9 +5,10 @@
 
 #include "core/fs.h"
 #include "core/solid.h"
+#include "core/solid_phys.h"
 #include "support/level_records.h"
 
-// The fixture levels and the models that the build makes with solc load
+// The fixture levels, the levels and the models that the build makes with solc load
 // with the game's loader and store back to the very same bytes.
 
 static const char *fixtures[] = {
@@ -15,11 +16,12 @@ static const char *fixtures[] = {
     "items.sol", "goal.sol",
 };
 
-static const char *models[] = {
+static const char *data_levels[] = {
     "item/coin/coin.sol", "item/grow/grow.sol", "item/shrink/shrink.sol",
     "ball/basic-ball/basic-ball-solid.sol",
     "ball/glass-ball/glass-ball-inner.sol", "ball/glass-ball/glass-ball-solid.sol",
     "ball/glass-ball/glass-ball-outer.sol",
+    "map-demo/demo.sol", "map-medium/title.sol",
 };
 
 static void expect_round_trip(const char *dir, const char *root, const char *name)
@@ -47,14 +49,14 @@ TEST(SolcFixtures, FixturesLoadAndStoreBackTheSameBytes)
         expect_round_trip(dir, TEST_FIXTURE_DIR, name);
 }
 
-TEST(SolcFixtures, ModelsLoadAndStoreBackTheSameBytes)
+TEST(SolcFixtures, DataLevelsAndModelsLoadAndStoreBackTheSameBytes)
 {
     const char *dir = level_scratch_dir();
 
     ASSERT_NE(dir, nullptr);
     ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
 
-    for (const char *name : models)
+    for (const char *name : data_levels)
         expect_round_trip(dir, TEST_DATA_DIR, name);
 }
 
@@ -147,4 +149,62 @@ TEST(SolcFixtures, BallModelsCarryTheirDrawingOptions)
     sol_free(&f);
     EXPECT_EQ(sol_load_only_file(&f, "ball/basic-ball/basic-ball-inner.sol"), 0);
     EXPECT_EQ(sol_load_only_file(&f, "ball/basic-ball/basic-ball-outer.sol"), 0);
+}
+
+// The fixtures play as their comments say under the game's physics.
+static void run(sol_file *f, int ticks, const float *g)
+{
+    for (int i = 0; i < ticks; i++)
+        sol_step(f, g, 1.0f / 90.0f, 0);
+}
+
+TEST(SolcFixtures, BallRestsOnTheFloorAndFallsOffTheEdge)
+{
+    const float down[3] = { 0.0f, -9.8f, 0.0f };
+    const float tilt[3] = { 1.5f, -9.8f, 0.0f };
+
+    ASSERT_NE(level_scratch_dir(), nullptr);
+    ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
+
+    sol_file f = {};
+
+    ASSERT_EQ(sol_load_only_file(&f, "flat.sol"), 1);
+    run(&f, 180, down);
+    EXPECT_NEAR(f.uv[0].p[1], 0.25f, 0.01f);
+    EXPECT_NEAR(f.uv[0].p[0], 0.0f, 0.01f);
+    sol_free(&f);
+
+    // Down the slope towards -x.
+    ASSERT_EQ(sol_load_only_file(&f, "slope.sol"), 1);
+    float x0 = f.uv[0].p[0];
+    run(&f, 90, down);
+    EXPECT_LT(f.uv[0].p[0], x0 - 0.1f);
+    EXPECT_GT(f.uv[0].p[1], 0.2f);
+    sol_free(&f);
+
+    // Off the edge and below vertex 0: out of the level.
+    ASSERT_EQ(sol_load_only_file(&f, "dropoff.sol"), 1);
+    run(&f, 360, tilt);
+    EXPECT_LT(f.uv[0].p[1], f.vv[0].p[1]);
+    sol_free(&f);
+}
+
+TEST(SolcFixtures, PlatformGlidesAlongItsPath)
+{
+    const float down[3] = { 0.0f, -9.8f, 0.0f };
+
+    ASSERT_NE(level_scratch_dir(), nullptr);
+    ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
+
+    sol_file f = {};
+    float    p[3];
+
+    ASSERT_EQ(sol_load_only_file(&f, "moving.sol"), 1);
+    run(&f, 90, down);
+    sol_body_p(p, &f, f.bv + 1);
+    EXPECT_NEAR(p[0], 2.0f, 0.05f);             // half way, eased
+    run(&f, 90, down);
+    sol_body_p(p, &f, f.bv + 1);
+    EXPECT_NEAR(p[0], 4.0f, 0.05f);
+    sol_free(&f);
 }
