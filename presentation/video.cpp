@@ -21,6 +21,7 @@ static int   frames;                // frames swapped since the last measure
 static int   ticks;                 // milliseconds counted since the last measure
 static int   last;                  // SDL ticks at the previous swap
 static int   grabbed;               // 1 while the window holds the pointer
+static char  icon_path[256];        // the window icon video_init was given
 
 // Settings change only when they differ, so that an unchanged mode does
 // not mark the settings file for rewriting.
@@ -128,6 +129,29 @@ static void video_default_state(int w, int h)
     video_read_buffer();
 }
 
+// SDL keeps a GL context across mode changes, so a window that lacks a
+// buffer feature keeps lacking it: only a fresh start of SDL's video brings
+// a new context. The window's caption and icon are set again.
+static int video_restart(void)
+{
+    char *title = NULL, *icon = NULL;
+    char  caption[256] = "";
+
+    SDL_WM_GetCaption(&title, &icon);
+    if (title)
+        snprintf(caption, sizeof caption, "%s", title);
+
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == -1)
+        return 0;
+
+    if (icon_path[0])
+        set_SDL_icon(icon_path);
+    if (caption[0])
+        SDL_WM_SetCaption(caption, caption);
+    return 1;
+}
+
 int video_mode(int f, int w, int h)
 {
     SDL_Surface *s;
@@ -161,6 +185,8 @@ int video_mode(int f, int w, int h)
 
         if (s && video_has_features(stereo, reflection, multisample))
             break;
+        if (s && !video_restart())
+            return 0;
 
         if (stereo)
             config_set_d(CONFIG_STEREO, 0);
@@ -201,7 +227,8 @@ int video_init(const char *title, const char *icon)
         return 0;
     }
 
-    set_SDL_icon(icon);
+    snprintf(icon_path, sizeof icon_path, "%s", icon ? icon : "");
+    set_SDL_icon(icon_path);
 
     if (!video_mode(config_get_d(CONFIG_FULLSCREEN),
                     config_get_d(CONFIG_WIDTH),

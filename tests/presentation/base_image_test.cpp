@@ -128,6 +128,27 @@ TEST_F(BaseImage, FileEndingsChooseTheReader)
     EXPECT_EQ(image_load("missing.png", NULL, NULL, NULL), nullptr);
 }
 
+struct damaged_file
+{
+    const char *what;
+    std::vector<unsigned char> bytes;
+};
+
+// Each file loads nothing, leaves the outputs alone and no file open.
+static void expect_nothing_loads(const char *name, const damaged_file *cases, size_t n)
+{
+    int fds = open_fds();
+    for (size_t i = 0; i < n; i++)
+    {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_TRUE(write_file(image_scratch_path(name), cases[i].bytes));
+        int w = -1;
+        EXPECT_EQ(image_load(name, &w, NULL, NULL), nullptr);
+        EXPECT_EQ(w, -1);
+        EXPECT_EQ(open_fds(), fds);
+    }
+}
+
 static std::vector<unsigned char> noise_png(void)
 {
     png_fixture f = { 64, 64, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, 0 };
@@ -143,7 +164,7 @@ TEST_F(BaseImage, DamagedPngsLoadNothingAndCloseTheirFile)
     std::vector<unsigned char> bad_crc = whole;
     bad_crc[bad_crc.size() / 2] ^= 0x55;
 
-    const struct { const char *what; std::vector<unsigned char> bytes; } cases[] = {
+    const damaged_file cases[] = {
         { "cut in the data", std::vector<unsigned char>(whole.begin(), whole.begin() + whole.size() / 2) },
         { "cut in the header", std::vector<unsigned char>(whole.begin(), whole.begin() + 20) },
         { "cut before the end chunk", std::vector<unsigned char>(whole.begin(), whole.end() - 12) },
@@ -152,16 +173,7 @@ TEST_F(BaseImage, DamagedPngsLoadNothingAndCloseTheirFile)
         { "no PNG", std::vector<unsigned char>(100, 'x') },
     };
 
-    int fds = open_fds();
-    for (const auto &c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(write_file(image_scratch_path("bad.png"), c.bytes));
-        int w = -1;
-        EXPECT_EQ(image_load("bad.png", &w, NULL, NULL), nullptr);
-        EXPECT_EQ(w, -1);
-        EXPECT_EQ(open_fds(), fds);
-    }
+    expect_nothing_loads("bad.png", cases, sizeof cases / sizeof cases[0]);
 }
 
 static unsigned long png_crc(const unsigned char *p, size_t n)
@@ -226,22 +238,13 @@ TEST_F(BaseImage, UndecodableJpegLoadsNothing)
 {
     std::vector<unsigned char> jpg = jpg_fixture_bytes(8, 8, 1, std::vector<unsigned char>(64, 9), 90);
 
-    const struct { const char *what; std::vector<unsigned char> bytes; } cases[] = {
+    const damaged_file cases[] = {
         { "empty", {} },
         { "no JPEG", std::vector<unsigned char>(100, 'x') },
         { "cut in the header", std::vector<unsigned char>(jpg.begin(), jpg.begin() + 30) },
     };
 
-    int fds = open_fds();
-    for (const auto &c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(write_file(image_scratch_path("bad.jpg"), c.bytes));
-        int w = -1;
-        EXPECT_EQ(image_load("bad.jpg", &w, NULL, NULL), nullptr);
-        EXPECT_EQ(w, -1);
-        EXPECT_EQ(open_fds(), fds);
-    }
+    expect_nothing_loads("bad.jpg", cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST(ImageBuffers, SizesGrowToPowersOfTwo)

@@ -1,4 +1,5 @@
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <gtest/gtest.h>
@@ -89,9 +90,9 @@ TEST_F(Video, ModeWithoutASizeOpensTheDefaultWindow)
     }
 }
 
-TEST_F(Video, ModeGivesUpBufferFeaturesUntilOneWorks)
+// The X server offers no stereo and at most 4 samples.
+static void check_fallbacks(void)
 {
-    // The X server offers no stereo and at most 4 samples.
     const struct { int stereo, samples; int want_samples; } cases[] = {
         { 1, 4, 4 }, { 1, 16, 4 }, { 0, 8, 4 }, { 0, 4, 4 }, { 0, 0, 0 },
     };
@@ -100,6 +101,7 @@ TEST_F(Video, ModeGivesUpBufferFeaturesUntilOneWorks)
         SCOPED_TRACE(testing::Message() << c.stereo << " " << c.samples);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+        SDL_WM_SetCaption("Tiltorama 1.5.4", "Tiltorama 1.5.4");
         config_set_d(CONFIG_STEREO, c.stereo);
         config_set_d(CONFIG_MULTISAMPLE, c.samples);
         config_set_d(CONFIG_REFLECTION, 1);
@@ -113,7 +115,33 @@ TEST_F(Video, ModeGivesUpBufferFeaturesUntilOneWorks)
         GLint samples = 0;
         glGetIntegerv(GL_SAMPLES, &samples);
         EXPECT_GE(samples, c.want_samples);
+
+        char *title = NULL, *icon = NULL;
+        SDL_WM_GetCaption(&title, &icon);
+        ASSERT_NE(title, nullptr);
+        EXPECT_STREQ(title, "Tiltorama 1.5.4");
     }
+}
+
+TEST_F(Video, ModeGivesUpBufferFeaturesUntilOneWorks)
+{
+    check_fallbacks();
+}
+
+TEST(VideoScaled, ModeGivesUpFeaturesAWindowOpenedWithout)
+{
+    // sdl12-compat's scaled framebuffer opens a window for any sample count
+    // and may deliver none: such a window counts as a failed mode.
+    setenv("SDL12COMPAT_OPENGL_SCALING", "1", 1);
+    gl_keep_driver_loaded();
+    ASSERT_FALSE(image_scratch_open().empty());
+    config_init();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+
+    check_fallbacks();
+
+    SDL_Quit();
+    image_scratch_close();
 }
 
 TEST_F(Video, InitOpensTheWindowWithItsCaption)
