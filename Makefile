@@ -7,6 +7,8 @@
 BUILD   ?= build
 ASAN    ?= build-asan
 JOBS    ?= $(shell nproc 2>/dev/null || echo 4)
+FUZZ    ?= build-fuzz
+FUZZ_SECONDS ?= 180
 CMAKE_FLAGS ?=
 
 .PHONY: all deps build play test test-asan bench fuzz clean
@@ -42,5 +44,12 @@ bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do \
 	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
 
+fuzz: build
+	@sh tools/install-deps.sh --fuzz
+	cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DTILTORAMA_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build $(FUZZ) -j $(JOBS)
+	sh tests/fuzz/run.sh $(FUZZ) $(BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)
