@@ -326,6 +326,14 @@ static bool opt_floats(src_level *L, const src_args &a, const char *k, float *v,
     return true;
 }
 
+// An option the statement cannot do without.
+static bool need_opt(src_level *L, const src_args &a, const char *k, const char *why)
+{
+    if (!a.opt.count(k))
+        return fail(L, "%s", why);
+    return true;
+}
+
 static bool positive(src_level *L, const char *what, float v)
 {
     if (!(v > 0.0f))
@@ -546,9 +554,8 @@ static bool do_ramp(src_level *L, const std::vector<std::string> &w, bool wedge)
 
     if (!wedge)
     {
-        if (!a.opt.count("low"))
-            return fail(L, "a ramp needs low=, the height of its low end");
-        if (!opt_float(L, a, "low", &low))
+        if (!need_opt(L, a, "low", "a ramp needs low=, the height of its low end") ||
+            !opt_float(L, a, "low", &low))
             return false;
         if (!(low > v[1] && low < v[4]))
             return fail(L, "low= must lie between the bottom and the top of the ramp");
@@ -848,9 +855,8 @@ static bool do_jump(src_level *L, const std::vector<std::string> &w)
     if (!get_args(L, w, 3, "to radius", "", &a) || !pos_floats(L, a, j.p) ||
         !opt_float(L, a, "radius", &j.r) || !positive(L, "radius", j.r))
         return false;
-    if (!a.opt.count("to"))
-        return fail(L, "a jump needs to=X,Y,Z, its destination");
-    if (!opt_floats(L, a, "to", j.q, 3))
+    if (!need_opt(L, a, "to", "a jump needs to=X,Y,Z, its destination") ||
+        !opt_floats(L, a, "to", j.q, 3))
         return false;
     L->jumps.push_back(j);
     return true;
@@ -868,8 +874,8 @@ static bool do_switch(src_level *L, const std::vector<std::string> &w)
         !opt_float(L, a, "radius", &x.x.r) || !positive(L, "radius", x.x.r) ||
         !opt_float(L, a, "timer", &x.x.t0) || !opt_flag(L, a, "state", &state))
         return false;
-    if (!a.opt.count("path"))
-        return fail(L, "a switch needs path=, the first node of the loop it drives");
+    if (!need_opt(L, a, "path", "a switch needs path=, the first node of the loop it drives"))
+        return false;
     if (x.x.t0 < 0.0f)
         return fail(L, "a switch's timer may not be negative");
 
@@ -905,9 +911,8 @@ static bool do_view(src_level *L, const std::vector<std::string> &w)
 
     if (!get_args(L, w, 3, "at", "", &a) || !pos_floats(L, a, v.p))
         return false;
-    if (!a.opt.count("at"))
-        return fail(L, "a view needs at=X,Y,Z, the point looked at");
-    if (!opt_floats(L, a, "at", v.q, 3))
+    if (!need_opt(L, a, "at", "a view needs at=X,Y,Z, the point looked at") ||
+        !opt_floats(L, a, "at", v.q, 3))
         return false;
     L->views.push_back(v);
     return true;
