@@ -64,7 +64,7 @@ static int video_has_features(int stereo, int reflection, int samples)
 static int probe_matches(const GLubyte *p, const GLubyte *q)
 {
     for (int i = 0; i < 3; i++)
-        if (abs((int) p[i] - (int) q[i]) > 2)
+        if (abs((int) p[i] - (int) q[i]) > 3)
             return 0;
     return 1;
 }
@@ -72,10 +72,11 @@ static int probe_matches(const GLubyte *p, const GLubyte *q)
 // Screenshots read the frame last shown. The front buffer holds it where
 // reading it works; Mesa's software renderer under X reads it back black
 // but keeps the shown frame in the back buffer after a swap; sdl12-compat's
-// own framebuffer holds it in its colour buffer. One probe frame decides.
+// own framebuffer holds it in its colour buffer. One probe frame of the
+// clear colour (which reads back far from black) decides.
 static void video_read_buffer(void)
 {
-    static const GLubyte want[3] = { 51, 102, 153 };
+    static const GLubyte want[3] = { 0, 0, 25 };
     GLubyte got[3] = { 0, 0, 0 };
     GLint   fbo = 0;
 
@@ -86,7 +87,6 @@ static void video_read_buffer(void)
         return;
 
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glClearColor(0.2f, 0.4f, 0.6f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapBuffers();
 
@@ -102,8 +102,6 @@ static void video_read_buffer(void)
             glReadBuffer(GL_FRONT);
     }
 
-    glClearColor(0.0f, 0.0f, 0.1f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     while (glGetError() != GL_NO_ERROR)
         ;
 }
