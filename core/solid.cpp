@@ -423,6 +423,11 @@ static bool sol_valid(const sol_file *fp)
     if (!sol_valid_text(fp))
         return false;
 
+    // Texture names are used as strings: they must end inside their field.
+    for (i = 0; i < fp->mc; i++)
+        if (!memchr(fp->mv[i].f, 0, PATHMAX))
+            return false;
+
     for (i = 0; i < fp->ec; i++)
         if (!in_range(fp->ev[i].vi, fp->vc) || !in_range(fp->ev[i].vj, fp->vc))
             return false;

@@ -290,6 +290,7 @@ static void two_nodes(sol_file *f)
 
 static const bad_record bad_records[] = {
     { "unterminated text",      [](sol_file *f) { f->av[f->ac - 1] = 'x'; } },
+    { "unterminated texture",   [](sol_file *f) { memset(f->mv[0].f, 'a', PATHMAX); } },
     { "key past text",          [](sol_file *f) { f->dv[2].ai = f->ac; } },
     { "negative value offset",  [](sol_file *f) { f->dv[0].aj = -1; } },
     { "edge vertex",            [](sol_file *f) { f->ev[3].vj = 8; } },

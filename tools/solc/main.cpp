@@ -6,6 +6,7 @@
 // nothing. The output is written through the game's own file system and
 // loaded back with the game's loader before solc reports success.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,7 +29,11 @@ static bool make_dirs(const std::string &dir)
     if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash)))
         return false;
 
-    return mkdir(dir.c_str(), 0755) == 0;
+    // Several builds of the same folder run side by side: one that lost the
+    // race to make it finds it made.
+    if (mkdir(dir.c_str(), 0755) == 0)
+        return true;
+    return errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 static int write_level(sol_file *fp, const char *argv0, const std::string &out)
