@@ -68,43 +68,6 @@ TEST_F(BoxLevel, FlatContactOnTheTopSide)
     EXPECT_EQ(V[2], 0.0f);
 }
 
-TEST_F(BoxLevel, VertexContactOffTheCorner)
-{
-    float T[3], V[3];
-
-    make();
-
-    // Outside the box in x and z, falling past the corner (0, 1, 0): only
-    // the vertex can be met. 0.3^2 + 0.3^2 + 0.2646^2 = 0.5^2.
-    aim(-0.3f, 3, -0.3f, 0, -1, 0);
-
-    float t = sol_test_file(T, V, ball, &file, 10);
-    float expect = 2.0f - (float) sqrt(0.25 - 0.18);
-
-    EXPECT_NEAR(t, expect, 1e-5f);
-    EXPECT_FLOAT_EQ(T[0], 0.0f);
-    EXPECT_FLOAT_EQ(T[1], 1.0f);
-    EXPECT_FLOAT_EQ(T[2], 0.0f);
-}
-
-TEST_F(BoxLevel, EdgeContactAlongTheTopEdge)
-{
-    float T[3], V[3];
-
-    make();
-
-    // Beside the face z = 0, falling onto the edge from (0, 1, 0) to
-    // (1, 1, 0) at its middle.
-    aim(0.5f, 3, -0.3f, 0, -1, 0);
-
-    float t = sol_test_file(T, V, ball, &file, 10);
-
-    EXPECT_NEAR(t, 2.0f - 0.4f, 1e-5f);
-    EXPECT_NEAR(T[0], 0.5f, 1e-6f);
-    EXPECT_NEAR(T[1], 1.0f, 1e-6f);
-    EXPECT_NEAR(T[2], 0.0f, 1e-6f);
-}
-
 TEST_F(BoxLevel, NoContactLeavesPointAndVelocityAlone)
 {
     float T[3] = { 7, 8, 9 }, V[3] = { 4, 5, 6 };

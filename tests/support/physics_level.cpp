@@ -195,18 +195,5 @@ void phys_make(sol_file *fp, const phys_level &L)
 
 void phys_free(sol_file *fp)
 {
-    free(fp->vv);
-    free(fp->ev);
-    free(fp->sv);
-    free(fp->lv);
-    free(fp->nv);
-    free(fp->pv);
-    free(fp->bv);
-    free(fp->hv);
-    free(fp->zv);
-    free(fp->jv);
-    free(fp->xv);
-    free(fp->uv);
-    free(fp->iv);
-    memset(fp, 0, sizeof (*fp));
+    sol_free(fp);
 }
