@@ -494,18 +494,7 @@ TEST_P(BallOpts, ComeFromTheDictionaryInFileOrder)
     const opts_case &c = GetParam();
     std::vector<char> av;
     std::vector<sol_dict> dv;
-
-    for (const auto &kv : c.dict)
-    {
-        sol_dict d;
-        d.ai = (int) av.size();
-        av.insert(av.end(), kv.first.begin(), kv.first.end());
-        av.push_back(0);
-        d.aj = (int) av.size();
-        av.insert(av.end(), kv.second.begin(), kv.second.end());
-        av.push_back(0);
-        dv.push_back(d);
-    }
+    render_dict(c.dict, av, dv);
 
     sol_file f;
     memset(&f, 0, sizeof (f));
@@ -607,6 +596,44 @@ TEST_F(Ball, EveryLayerWithEveryOptionGivesTheStateBack)
 
     ball_free();
     ball_free();
+}
+
+// An outer layer holding only a billboard at the ball's centre, behind a
+// grey wall nearer to the viewer. Billboards are drawn unlit: white.
+static render_rgb billboard_behind_wall(const char *depthtest)
+{
+    render_level L;
+    render_bill(L, render_mtrl(L, 1, 0, 0, 1, MTRL_OPAQUE), 1, 1);
+    L.dict = { { "depthtest", depthtest } };
+    EXPECT_EQ(1, render_store(L, "ball/test/test-outer.sol"));
+    ball_init();
+
+    glDisable(GL_LIGHTING);
+    glColor3f(0.5f, 0.5f, 0.5f);
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, 1); glVertex3f(1, -1, 1); glVertex3f(1, 1, 1); glVertex3f(-1, 1, 1);
+    glEnd();
+    glColor3f(1, 1, 1);
+    glEnable(GL_LIGHTING);
+
+    ball_draw(identity, identity, identity, 0);
+    render_rgb c = render_pixel(128, 128);
+    ball_free();
+    return c;
+}
+
+TEST_F(Ball, OuterBillboardsWithoutDepthTestShowThroughWhatIsNearer)
+{
+    glDisable(GL_TEXTURE_2D);
+    render_rgb hidden = billboard_behind_wall("1");
+    fill(0, 0, 0);
+    render_rgb shown = billboard_behind_wall("0");
+    glEnable(GL_TEXTURE_2D);
+
+    EXPECT_EQ(128, hidden.r);
+    EXPECT_EQ(255, shown.r);
+    EXPECT_EQ(255, shown.g);
+    EXPECT_EQ("", render_state_diff());
 }
 
 TEST_F(Ball, MissingBallDrawsNothing)

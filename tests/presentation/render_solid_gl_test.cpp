@@ -108,6 +108,51 @@ TEST_F(SolidGl, NoShadowListsUnlessAsked)
     EXPECT_EQ(0, sol_reflective(&level));
 }
 
+// The colour of a texture's first texel.
+static std::vector<int> texel(GLuint tex)
+{
+    GLint w = 0, h = 0;
+
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    std::vector<unsigned char> px((size_t) w * h * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return { px[0], px[1], px[2] };
+}
+
+TEST_F(SolidGl, TextureFallsBackToJpegOnlyWithoutPng)
+{
+    std::vector<unsigned char> blue(8 * 8 * 3), green(8 * 8 * 4);
+    for (size_t i = 0; i < blue.size(); i += 3)
+        blue[i + 2] = 255;
+    for (size_t i = 0; i < green.size(); i += 4)
+        green[i + 1] = green[i + 3] = 255;
+
+    ASSERT_EQ(1, render_store_jpg("only.jpg", 8, 8, blue));
+    ASSERT_EQ(1, render_store_jpg("both.jpg", 8, 8, blue));
+    ASSERT_EQ(1, render_store_png("both.png", 8, 8, green));
+
+    render_level L;
+    int b = render_body(L);
+    for (const char *name : { "only", "both", "neither" })
+        render_floor(L, b, render_mtrl(L, 1, 1, 1, 1, MTRL_OPAQUE, name), 0, 0, 1, 1, 0);
+    ASSERT_EQ(1, render_store(L, "textures.sol"));
+    ASSERT_EQ(1, sol_load_gl(&level, "textures.sol", 1, 0));
+
+    ASSERT_NE(0u, level.mv[0].tex);
+    std::vector<int> only = texel(level.mv[0].tex);
+    EXPECT_LT(only[0], 10);
+    EXPECT_GT(only[2], 245);
+
+    ASSERT_NE(0u, level.mv[1].tex);
+    EXPECT_EQ((std::vector<int>{ 0, 255, 0 }), texel(level.mv[1].tex));
+
+    EXPECT_EQ(0u, level.mv[2].tex);
+    EXPECT_EQ("", render_state_diff());
+}
+
 TEST_F(SolidGl, MissingFileMakesNoObject)
 {
     EXPECT_EQ(0, sol_load_gl(&level, "none.sol", 1, 1));

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <png.h>
+#include <jpeglib.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -239,6 +240,22 @@ static T *copy_array(const std::vector<T> &v, int *count)
     return p;
 }
 
+void render_dict(const std::vector<std::pair<std::string, std::string>> &dict,
+                 std::vector<char> &av, std::vector<sol_dict> &dv)
+{
+    for (const auto &kv : dict)
+    {
+        sol_dict d;
+        d.ai = (int) av.size();
+        av.insert(av.end(), kv.first.begin(), kv.first.end());
+        av.push_back(0);
+        d.aj = (int) av.size();
+        av.insert(av.end(), kv.second.begin(), kv.second.end());
+        av.push_back(0);
+        dv.push_back(d);
+    }
+}
+
 int render_store(const render_level &L, const char *name)
 {
     sol_file f;
@@ -266,17 +283,7 @@ int render_store(const render_level &L, const char *name)
 
     std::vector<char> av;
     std::vector<sol_dict> dv;
-    for (const auto &kv : M.dict)
-    {
-        sol_dict d;
-        d.ai = (int) av.size();
-        av.insert(av.end(), kv.first.begin(), kv.first.end());
-        av.push_back(0);
-        d.aj = (int) av.size();
-        av.insert(av.end(), kv.second.begin(), kv.second.end());
-        av.push_back(0);
-        dv.push_back(d);
-    }
+    render_dict(M.dict, av, dv);
 
     f.av = copy_array(av, &f.ac);
     f.dv = copy_array(dv, &f.dc);
@@ -374,6 +381,38 @@ int render_store_png(const char *name, int w, int h, const std::vector<unsigned 
         png_write_row(png, (png_const_bytep) rgba.data() + (size_t) i * w * 4);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+
+    return fclose(fp) == 0;
+}
+
+int render_store_jpg(const char *name, int w, int h, const std::vector<unsigned char> &rgb)
+{
+    std::string path = scratch + "/" + name;
+    FILE *fp = fopen(path.c_str(), "wb");
+
+    if (!fp)
+        return 0;
+
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, fp);
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (int i = h - 1; i >= 0; i--)
+    {
+        JSAMPROW row = (JSAMPROW) rgb.data() + (size_t) i * w * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
 
     return fclose(fp) == 0;
 }

@@ -67,6 +67,13 @@ sol_billboard &render_bill(render_level &L, int mi, float w, float h);
 // directory; 1 on success.
 int render_store_png(const char *name, int w, int h, const std::vector<unsigned char> &rgba);
 
+// The same for an RGB picture as a JPEG file.
+int render_store_jpg(const char *name, int w, int h, const std::vector<unsigned char> &rgb);
+
+// Lays out dictionary entries as a level's text area and dictionary.
+void render_dict(const std::vector<std::pair<std::string, std::string>> &dict,
+                 std::vector<char> &av, std::vector<sol_dict> &dv);
+
 // Writes the level to name in the scratch directory; 1 on success.
 int render_store(const render_level &L, const char *name);
 
