@@ -61,7 +61,7 @@ protected:
     void load(const render_level &L)
     {
         ASSERT_EQ(1, render_store(L, "fixture.sol"));
-        ASSERT_EQ(1, viewer_load(&scene, "fixture.sol"));
+        ASSERT_EQ(1, viewer_load(&scene, "fixture.sol", NULL));
         loaded = true;
     }
     void draw(void)

@@ -8,6 +8,7 @@
 //     --eye X,Y,Z     camera position     } default: the level's first
 //     --at X,Y,Z      point looked at     } view point, else an overview
 //     --ball NAME     ball model, as the ball_file setting
+//     --grad IMAGE    background image when the level names none
 //     --no-reflection, --no-shadow, --no-background
 //
 // LEVEL is a host file, or a name inside the data directory.
@@ -30,7 +31,7 @@ static int usage(void)
 {
     fprintf(stderr,
             "Usage: tiltorama-viewer [--data DIR] [--size WxH] [--time T]\n"
-            "       [--eye X,Y,Z] [--at X,Y,Z] [--ball NAME]\n"
+            "       [--eye X,Y,Z] [--at X,Y,Z] [--ball NAME] [--grad IMAGE]\n"
             "       [--no-reflection] [--no-shadow] [--no-background] LEVEL OUT.png\n");
     return 1;
 }
@@ -43,7 +44,7 @@ static int parse_vec(const char *s, float *v)
 int main(int argc, char *argv[])
 {
     std::string data = VIEWER_DATA_DIR;
-    const char *level = NULL, *out = NULL, *ball = NULL;
+    const char *level = NULL, *out = NULL, *ball = NULL, *grad = NULL;
     int w = 800, h = 600;
     int reflection = 1, shadow = 1, background = 1;
     int has_eye = 0, has_at = 0;
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
         else if (!strcmp(a, "--eye"))        { if (!parse_vec(v, eye)) return usage(); has_eye = 1; i++; }
         else if (!strcmp(a, "--at"))         { if (!parse_vec(v, at))  return usage(); has_at  = 1; i++; }
         else if (!strcmp(a, "--ball") && v)  { ball = v; i++; }
+        else if (!strcmp(a, "--grad") && v)  { grad = v; i++; }
         else if (!strcmp(a, "--no-reflection")) reflection = 0;
         else if (!strcmp(a, "--no-shadow"))     shadow = 0;
         else if (!strcmp(a, "--no-background")) background = 0;
@@ -118,7 +120,7 @@ int main(int argc, char *argv[])
     viewer_scene scene;
     int status = 0;
 
-    if (!viewer_load(&scene, level_name.c_str()))
+    if (!viewer_load(&scene, level_name.c_str(), grad))
     {
         fprintf(stderr, "Failure to load level file '%s'\n", level);
         status = 1;

@@ -85,7 +85,7 @@ static void viewer_aim(viewer_scene *s)
     s->eye[2] = s->at[2] + 1.0f * size;
 }
 
-int viewer_load(viewer_scene *s, const char *path)
+int viewer_load(viewer_scene *s, const char *path, const char *fallback)
 {
     int k = config_get_d(CONFIG_TEXTURES);
     int g = config_get_d(CONFIG_GEOMETRY);
@@ -100,7 +100,7 @@ int viewer_load(viewer_scene *s, const char *path)
 
     if (back)
         sol_load_gl(&s->back, back, k, 0);
-    back_init(grad, g);
+    back_init(grad ? grad : fallback, g);
 
     // Let the goal ring and the squiggles spread out a little.
     const float down[3] = { 0.0f, -9.8f, 0.0f };

@@ -24,9 +24,9 @@ void viewer_objects_init(void);
 void viewer_objects_free(void);
 
 // Loads a level, its background level ("back") and its background sphere
-// ("grad"), and aims the camera: the first view point, else behind ball 0,
-// else at the origin. 1 on success.
-int  viewer_load(viewer_scene *s, const char *path);
+// ("grad", else the image grad, which may be null), and aims the camera:
+// the first view point, else an overview of the whole level. 1 on success.
+int  viewer_load(viewer_scene *s, const char *path, const char *grad);
 void viewer_free(viewer_scene *s);
 
 // Clears and draws one frame at time t seconds into the back buffer.
