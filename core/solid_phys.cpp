@@ -193,18 +193,18 @@ static float sol_test_edge(float *T, const sol_ball *up, const sol_file *fp,
     v_sub(V, up->v, w);
 
     float ee = v_dot(E, E);
-    float ep_ = v_dot(E, P);
-    float ev  = v_dot(E, V);
+    float ep_dot = v_dot(E, P);
+    float ev_dot = v_dot(E, V);
 
-    v_mad(Pp, P, E, -(ep_ / ee));
-    v_mad(Vp, V, E, -(ev / ee));
+    v_mad(Pp, P, E, -(ep_dot / ee));
+    v_mad(Vp, V, E, -(ev_dot / ee));
 
     float t = v_sol(Pp, Vp, up->r);
 
     // Only a touch strictly between the ends: an end is the vertex test's.
     if (0.0f <= t && t < LARGE)
     {
-        float s = (ep_ + ev * t) / ee;
+        float s = (ep_dot + ev_dot * t) / ee;
 
         if (0.0f < s && s < 1.0f)
         {

@@ -1,6 +1,5 @@
 // The physics on levels made by the level builder from the readable sources
-// in tests/fixtures/physics_*.lvs, and a few zone tests on levels made by
-// hand, for paths and levels the builder does not make.
+// in tests/fixtures/physics_*.lvs.
 
 #include <math.h>
 #include <string.h>
@@ -14,58 +13,6 @@
 
 static const float DT = 1.0f / 90.0f;
 static const float G[3] = { 0.0f, -9.8f, 0.0f };
-
-// Commands as (type, first word, second word) for easy comparison.
-struct cmd_seen
-{
-    int type, a, b;
-
-    bool operator==(const cmd_seen &o) const
-    {
-        return type == o.type && a == o.a && b == o.b;
-    }
-};
-
-static std::ostream &operator<<(std::ostream &os, const cmd_seen &c)
-{
-    return os << "{" << c.type << ", " << c.a << ", " << c.b << "}";
-}
-
-static std::vector<cmd_seen> operator+(std::vector<cmd_seen> a,
-                                       const std::vector<cmd_seen> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// The switch and path commands of the last calls, without the time steps.
-static std::vector<cmd_seen> zone_cmds(void)
-{
-    std::vector<cmd_seen> seen;
-
-    for (const game_command &c : phys_cmds())
-        switch (c.type)
-        {
-        case CMD_PATH_FLAG:
-            seen.push_back({ c.type, c.w[0].i, c.w[1].i });
-            break;
-        case CMD_SWCH_ENTER:
-        case CMD_SWCH_TOGGLE:
-        case CMD_SWCH_EXIT:
-            seen.push_back({ c.type, c.w[0].i, 0 });
-            break;
-        }
-    return seen;
-}
-
-static std::vector<cmd_seen> path_flags(int f, const std::vector<int> &nodes)
-{
-    std::vector<cmd_seen> seen;
-
-    for (int j : nodes)
-        seen.push_back({ CMD_PATH_FLAG, j, f });
-    return seen;
-}
 
 static int count_type(int type)
 {
@@ -433,15 +380,6 @@ struct Swch : Level
         phys_record_cmds();
         return sol_swch_test(&file, 0);
     }
-
-    std::vector<cmd_seen> swch(std::vector<int> types, int xi)
-    {
-        std::vector<cmd_seen> seen;
-
-        for (int t : types)
-            seen.push_back({ t, xi, 0 });
-        return seen;
-    }
 };
 
 TEST_F(Swch, ZoneBoundariesAreStrict)
@@ -468,28 +406,28 @@ TEST_F(Swch, ZoneBoundariesAreStrict)
 TEST_F(Swch, TimerlessSwitchTogglesOncePerVisit)
 {
     std::vector<int> loop = loop_of(file.xv[0].pi);
-    std::vector<cmd_seen> on = swch({ CMD_SWCH_ENTER, CMD_SWCH_TOGGLE }, 0);
+    phys_cmd_list on = phys_swch_cmds({ CMD_SWCH_ENTER, CMD_SWCH_TOGGLE }, 0);
 
     ASSERT_EQ(loop.size(), 3u);
 
     EXPECT_EQ(test_at(0, 0.25f, 0.5f), 1);
-    EXPECT_EQ(zone_cmds(), on + path_flags(1, loop));
+    EXPECT_EQ(phys_zone_cmds(), on + phys_path_flags(1, loop));
     for (int j : loop)
         EXPECT_EQ(file.pv[j].f, 1);
 
     // Staying, or only touching the rim, does nothing more.
     EXPECT_EQ(test_at(0, 0.0f, 0.5f), 0);
-    EXPECT_TRUE(zone_cmds().empty());
+    EXPECT_TRUE(phys_zone_cmds().empty());
     EXPECT_EQ(test_at(0, 0.9f, 0.5f), 0);
-    EXPECT_TRUE(zone_cmds().empty());
+    EXPECT_TRUE(phys_zone_cmds().empty());
 
     EXPECT_EQ(test_at(0, 1.5f, 0.5f), 0);
-    EXPECT_EQ(zone_cmds(), swch({ CMD_SWCH_EXIT }, 0));
+    EXPECT_EQ(phys_zone_cmds(), phys_swch_cmds({ CMD_SWCH_EXIT }, 0));
     EXPECT_EQ(test_at(0, 2.0f, 0.5f), 0);
-    EXPECT_TRUE(zone_cmds().empty());
+    EXPECT_TRUE(phys_zone_cmds().empty());
 
     EXPECT_EQ(test_at(0, 0.25f, 0.5f), 1);
-    EXPECT_EQ(zone_cmds(), on + path_flags(0, loop));
+    EXPECT_EQ(phys_zone_cmds(), on + phys_path_flags(0, loop));
     EXPECT_EQ(file.xv[0].f, 0);
 }
 
@@ -497,8 +435,8 @@ TEST_F(Swch, InvisibleSwitchActsButDoesNotReport)
 {
     EXPECT_EQ(test_at(2, 0.25f, 0.5f), 0);
     EXPECT_EQ(file.xv[2].f, 1);
-    EXPECT_EQ(zone_cmds(), swch({ CMD_SWCH_ENTER, CMD_SWCH_TOGGLE }, 2) +
-                           path_flags(1, loop_of(file.xv[2].pi)));
+    EXPECT_EQ(phys_zone_cmds(), phys_swch_cmds({ CMD_SWCH_ENTER, CMD_SWCH_TOGGLE }, 2) +
+                           phys_path_flags(1, loop_of(file.xv[2].pi)));
 }
 
 TEST_F(Swch, TimedSwitchRunsOutInTheExpectedTick)
@@ -507,15 +445,15 @@ TEST_F(Swch, TimedSwitchRunsOutInTheExpectedTick)
 
     // Wholly inside: toggled away from the default, no enter or exit.
     EXPECT_EQ(test_at(1, 0.25f, 0.5f), 1);
-    EXPECT_EQ(zone_cmds(), swch({ CMD_SWCH_TOGGLE }, 1) + path_flags(1, loop));
+    EXPECT_EQ(phys_zone_cmds(), phys_swch_cmds({ CMD_SWCH_TOGGLE }, 1) + phys_path_flags(1, loop));
     EXPECT_EQ(file.xv[1].e, 0);
     EXPECT_EQ(file.xv[1].t, 0.0f);
 
     // While it runs, the switch is passed over, even on the way out.
     EXPECT_EQ(test_at(1, 0.0f, 0.5f), 0);
-    EXPECT_TRUE(zone_cmds().empty());
+    EXPECT_TRUE(phys_zone_cmds().empty());
     EXPECT_EQ(test_at(1, 3.0f, 0.5f), 0);
-    EXPECT_TRUE(zone_cmds().empty());
+    EXPECT_TRUE(phys_zone_cmds().empty());
 
     // The timer counts the same float sum as this loop.
     int expect = 0;
@@ -529,13 +467,13 @@ TEST_F(Swch, TimedSwitchRunsOutInTheExpectedTick)
 
         if (tick < expect)
         {
-            ASSERT_TRUE(zone_cmds().empty()) << "tick " << tick;
+            ASSERT_TRUE(phys_zone_cmds().empty()) << "tick " << tick;
             ASSERT_EQ(file.xv[1].f, 1);
         }
     }
 
     // The flags come before the toggle, after the tick's time step.
-    EXPECT_EQ(zone_cmds(), path_flags(0, loop) + swch({ CMD_SWCH_TOGGLE }, 1));
+    EXPECT_EQ(phys_zone_cmds(), phys_path_flags(0, loop) + phys_swch_cmds({ CMD_SWCH_TOGGLE }, 1));
     EXPECT_EQ(phys_cmds().front().type, CMD_STEP_SIMULATION);
     EXPECT_EQ(file.xv[1].f, 0);
     for (int j : loop)
@@ -562,7 +500,7 @@ TEST_F(Swch, IdleTimerRunningOutSendsNoToggle)
     {
         step();
 
-        for (const cmd_seen &c : zone_cmds())
+        for (const phys_cmd_seen &c : phys_zone_cmds())
         {
             toggles += (c.type == CMD_SWCH_TOGGLE);
             flags   += (c.type == CMD_PATH_FLAG);
@@ -688,103 +626,4 @@ TEST_F(Zone, ItemsInIndexOrderOnlyForBallZero)
     file.uv[1].p[1] = 0.5f;
     file.uv[1].p[2] = 20.0f;
     EXPECT_EQ(sol_item_test(&file, q, 0.15f), -1);
-}
-
-/*---------------------------------------------------------------------------*/
-
-// A switch of radius 1 at the origin driving the path loop 0 -> 1 -> 2 -> 0,
-// and a ball of radius 0.5.
-struct HandSwch : ::testing::Test
-{
-    phys_level L;
-    sol_file   file;
-    bool       made = false;
-
-    void SetUp() override
-    {
-        phys_record_cmds();
-    }
-
-    void TearDown() override
-    {
-        if (made)
-            phys_free(&file);
-        sol_cmd_enq_func(NULL);
-    }
-
-    void make(float t0, int invisible = 0, std::vector<int> next = { 1, 2, 0 })
-    {
-        const float o[3] = { 0, 0, 0 };
-        const float p[3] = { 0, 50, 0 };
-
-        for (size_t i = 0; i < next.size(); i++)
-            phys_path(L, o, 1.0f, next[i], 0, 0);
-        phys_swch(L, o, 1.0f, 0, t0, 0, invisible);
-        phys_ball(L, p, 0.5f);
-        phys_make(&file, L);
-        made = true;
-    }
-
-    int test_at(float x, float y)
-    {
-        file.uv->p[0] = x;
-        file.uv->p[1] = y;
-        phys_record_cmds();
-        return sol_swch_test(&file, 0);
-    }
-};
-
-TEST_F(HandSwch, PathWalkChangesOnlyTheNodesItReports)
-{
-    // 0 -> 1 -> 2 -> 1: node 2 is never reached by the slow cursor.
-    make(0.0f, 0, { 1, 2, 1 });
-
-    EXPECT_EQ(test_at(0.25f, 0.5f), 1);
-    EXPECT_EQ(zone_cmds(), (std::vector<cmd_seen> { { CMD_SWCH_ENTER, 0, 0 },
-                                                    { CMD_SWCH_TOGGLE, 0, 0 } })
-                           + path_flags(1, { 0, 1 }));
-    EXPECT_EQ(file.pv[0].f, 1);
-    EXPECT_EQ(file.pv[1].f, 1);
-    EXPECT_EQ(file.pv[2].f, 0);
-}
-
-TEST_F(HandSwch, NodeLoopingOnItselfIsWalkedOnce)
-{
-    make(0.0f, 0, { 0 });
-
-    EXPECT_EQ(test_at(0.25f, 0.5f), 1);
-    EXPECT_EQ(zone_cmds(), (std::vector<cmd_seen> { { CMD_SWCH_ENTER, 0, 0 },
-                                                    { CMD_SWCH_TOGGLE, 0, 0 } })
-                           + path_flags(1, { 0 }));
-}
-
-// Zones and items, but no ball.
-struct HandZone : ::testing::Test
-{
-    phys_level L;
-    sol_file   file;
-    float      q[3] = { 7, 7, 7 };
-
-    void TearDown() override
-    {
-        phys_free(&file);
-    }
-};
-
-TEST_F(HandZone, LevelWithoutBallsHitsNothing)
-{
-    const float o[3] = { 0, 0, 0 };
-
-    L.jv.push_back({ { 0, 0, 0 }, { 10, 0, 0 }, 1.0f });
-    L.zv.push_back({ { 0, 0, 0 }, 1.0f });
-    L.hv.push_back({ { 0, 0, 0 }, ITEM_COIN, 1 });
-    phys_path(L, o, 1.0f, 0, 0, 0);
-    phys_swch(L, o, 1.0f, 0, 0.0f, 0);
-    phys_make(&file, L);
-
-    EXPECT_EQ(sol_swch_test(&file, 0), 0);
-    EXPECT_EQ(sol_jump_test(&file, q, 0), 0);
-    EXPECT_EQ(sol_goal_test(&file, q, 0), (sol_goal *) NULL);
-    EXPECT_EQ(sol_item_test(&file, q, 0.15f), -1);
-    EXPECT_EQ(q[0], 7);
 }

@@ -23,6 +23,54 @@ const std::vector<game_command> &phys_cmds(void)
     return recorded;
 }
 
+phys_cmd_list phys_zone_cmds(void)
+{
+    phys_cmd_list seen;
+
+    for (const game_command &c : recorded)
+        switch (c.type)
+        {
+        case CMD_PATH_FLAG:
+            seen.push_back({ c.type, c.w[0].i, c.w[1].i });
+            break;
+        case CMD_SWCH_ENTER:
+        case CMD_SWCH_TOGGLE:
+        case CMD_SWCH_EXIT:
+            seen.push_back({ c.type, c.w[0].i, 0 });
+            break;
+        }
+    return seen;
+}
+
+phys_cmd_list phys_path_flags(int f, const std::vector<int> &nodes)
+{
+    phys_cmd_list seen;
+
+    for (int j : nodes)
+        seen.push_back({ CMD_PATH_FLAG, j, f });
+    return seen;
+}
+
+phys_cmd_list phys_swch_cmds(const std::vector<int> &types, int xi)
+{
+    phys_cmd_list seen;
+
+    for (int t : types)
+        seen.push_back({ t, xi, 0 });
+    return seen;
+}
+
+phys_cmd_list operator+(phys_cmd_list a, const phys_cmd_list &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::ostream &operator<<(std::ostream &os, const phys_cmd_seen &c)
+{
+    return os << "{" << c.type << ", " << c.a << ", " << c.b << "}";
+}
+
 int phys_side(phys_level &L, float nx, float ny, float nz, float d)
 {
     sol_side s = { { nx, ny, nz }, d };

@@ -6,6 +6,7 @@
 // zones, items and balls. Build a phys_level, then turn it into a sol_file
 // whose arrays are separate heap blocks, as a loaded level's are.
 
+#include <ostream>
 #include <vector>
 
 #include "core/solid.h"
@@ -57,5 +58,25 @@ struct game_command;
 
 void phys_record_cmds(void);
 const std::vector<game_command> &phys_cmds(void);
+
+// The switch and path commands among the recorded ones, as (type, first
+// word, second word), for comparing whole sequences.
+struct phys_cmd_seen
+{
+    int type, a, b;
+
+    bool operator==(const phys_cmd_seen &o) const
+    {
+        return type == o.type && a == o.a && b == o.b;
+    }
+};
+
+typedef std::vector<phys_cmd_seen> phys_cmd_list;
+
+phys_cmd_list phys_zone_cmds(void);
+phys_cmd_list phys_path_flags(int f, const std::vector<int> &nodes);
+phys_cmd_list phys_swch_cmds(const std::vector<int> &types, int xi);
+phys_cmd_list operator+(phys_cmd_list a, const phys_cmd_list &b);
+std::ostream &operator<<(std::ostream &os, const phys_cmd_seen &c);
 
 #endif
