@@ -15,6 +15,7 @@
 #include "core/config.h"
 #include "core/fs.h"
 #include "core/solid.h"
+#include "core/solid_phys.h"
 #include "game/game_common.h"
 #include "game/game_proxy.h"
 #include "game/game_server.h"
@@ -117,6 +118,45 @@ static void BM_ServerTick(benchmark::State &state)
 }
 
 BENCHMARK(BM_ServerTick)->MinTime(2.0);
+
+// The physics step alone on the same level under a similar tilt, for the
+// share of the tick that is the server's own.
+static void BM_PhysicsStep(benchmark::State &state)
+{
+    static const float g[3] = { 0.0f, -9.8f, 0.0f };
+    sol_file f;
+    tilt_record tilt;
+    long n = 0;
+    long t = 0;
+
+    memset(&f, 0, sizeof (f));
+    sol_load_only_file(&f, LEVEL);
+    sol_cmd_enq_func(nullptr);
+    game_tilt_init(&tilt);
+
+    for (auto _ : state)
+    {
+        const float s = (float) n++ / (float) SERVER_UPS;
+        float h[3];
+
+        tilt.rx = 20.0f * sinf(s * 0.7f);
+        tilt.rz = 20.0f * cosf(s * 0.5f);
+        sol_step(&f, game_tilt_grav(h, g, &tilt), 1.0f / SERVER_UPS, 0);
+
+        if (f.uv[0].p[1] < f.vv[0].p[1] || ++t == ATTEMPT_TICKS)
+        {
+            sol_free(&f);
+            sol_load_only_file(&f, LEVEL);
+            t = 0;
+        }
+    }
+    sol_free(&f);
+
+    state.counters["ticks_per_second"] =
+        benchmark::Counter((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_PhysicsStep)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
