@@ -1,0 +1,607 @@
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include "core/config.h"
+#include "core/fs.h"
+#include "ogg_write.h"
+#include "presentation/audio.h"
+
+// The mixer runs on SDL's dummy driver with the device paused; each test
+// calls the callback itself and compares what it mixed with a reference
+// decode of the same fixture file (Vorbis is lossy, so only a decode of the
+// very file says which samples to expect).
+
+static const int FRAMES = 2048;                 // frames per callback
+
+struct clip
+{
+    int channels = 0;
+    std::vector<short> s;                       // interleaved samples
+
+    long frames() const { return channels ? (long) s.size() / channels : 0; }
+};
+
+static int saturate(int v)
+{
+    return v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
+}
+
+class Audio : public ::testing::Test
+{
+protected:
+    std::string dir;
+    std::vector<std::string> files;
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/tiltorama-audio.XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+        ASSERT_TRUE(fs_init("test_presentation"));
+        ASSERT_TRUE(fs_add_path(dir.c_str()));
+        config_init();
+    }
+
+    // Opens the (dummy) device and stops its own callbacks.
+    void open_device()
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        audio_init();
+        SDL_PauseAudio(1);
+        audio_volume(10, 10);
+    }
+
+    void TearDown() override
+    {
+        audio_free();
+        SDL_Quit();
+        fs_quit();
+        for (const std::string &f : files)
+            unlink((dir + "/" + f).c_str());
+        rmdir(dir.c_str());
+    }
+
+    std::string host(const std::string &name) { return dir + "/" + name; }
+
+    // Writes a fixture: a sine of the given frequency and amplitude per
+    // channel (a frequency of 0 leaves that channel silent).
+    void tone(const std::string &name, long frames, int channels,
+              double hz0, double amp0, double hz1 = 0, double amp1 = 0)
+    {
+        std::vector<float> s((size_t) (frames * channels));
+        for (long i = 0; i < frames; i++)
+            for (int c = 0; c < channels; c++)
+            {
+                double hz = c ? hz1 : hz0, a = c ? amp1 : amp0;
+                s[i * channels + c] = (float) (a * sin(2.0 * M_PI * hz * i / 44100.0));
+            }
+        ASSERT_TRUE(ogg_write(host(name).c_str(), s.data(), frames, channels, 0.3f, 1));
+        files.push_back(name);
+    }
+
+    void raw(const std::string &name, const std::string &bytes)
+    {
+        FILE *fp = fopen(host(name).c_str(), "wb");
+        ASSERT_TRUE(fp);
+        fwrite(bytes.data(), 1, bytes.size(), fp);
+        fclose(fp);
+        files.push_back(name);
+    }
+
+    std::string contents(const std::string &name)
+    {
+        std::string bytes;
+        FILE *fp = fopen(host(name).c_str(), "rb");
+        int c;
+        while (fp && (c = fgetc(fp)) != EOF)
+            bytes.push_back((char) c);
+        if (fp)
+            fclose(fp);
+        return bytes;
+    }
+
+    clip decode(const std::string &name)
+    {
+        clip d;
+        OggVorbis_File vf;
+        if (ov_fopen(host(name).c_str(), &vf) != 0)
+            return d;
+        d.channels = ov_info(&vf, -1)->channels;
+        char buf[4096];
+        int  bit;
+        long n;
+        while ((n = ov_read(&vf, buf, sizeof (buf), 0, 2, 1, &bit)) > 0)
+            d.s.insert(d.s.end(), (short *) buf, (short *) (buf + n));
+        ov_clear(&vf);
+        return d;
+    }
+
+    static std::vector<short> step(int frames = FRAMES)
+    {
+        std::vector<short> out((size_t) frames * 2, 12345);
+        audio_step(NULL, (Uint8 *) out.data(), frames * 4);
+        return out;
+    }
+};
+
+// Left and right sample of frame i of a clip as the mixer feeds them.
+static short left(const clip &c, long i)  { return c.s[(size_t) (i * c.channels)]; }
+static short right(const clip &c, long i) { return c.s[(size_t) (i * c.channels + c.channels - 1)]; }
+
+/*---------------------------------------------------------------------------*/
+
+TEST_F(Audio, MonoSoundFeedsBothChannelsAtItsGain)
+{
+    tone("mono.ogg", 3000, 1, 440, 0.8);
+    clip ref = decode("mono.ogg");
+    open_device();
+
+    audio_play("mono.ogg", 0.5f);
+    std::vector<short> out = step();
+
+    for (long i = 0; i < FRAMES; i++)
+    {
+        int k = (int) (left(ref, i) * 0.5f);
+        ASSERT_EQ(out[i * 2 + 0], k) << i;
+        ASSERT_EQ(out[i * 2 + 1], k) << i;
+    }
+}
+
+TEST_F(Audio, StereoSoundKeepsItsChannels)
+{
+    tone("stereo.ogg", 3000, 2, 440, 0.7, 0, 0);
+    tone("right.ogg", 3000, 2, 0, 0, 660, 0.7);
+    clip l = decode("stereo.ogg"), r = decode("right.ogg");
+    open_device();
+
+    audio_play("stereo.ogg", 1.0f);
+    audio_play("right.ogg", 1.0f);
+    std::vector<short> out = step();
+
+    for (long i = 0; i < FRAMES; i++)
+    {
+        ASSERT_EQ(out[i * 2 + 0], saturate(left(l, i) + left(r, i))) << i;
+        ASSERT_EQ(out[i * 2 + 1], saturate(right(l, i) + right(r, i))) << i;
+    }
+}
+
+TEST_F(Audio, GainsOutsideZeroToOneAreClamped)
+{
+    tone("s.ogg", 3000, 1, 440, 0.8);
+    clip ref = decode("s.ogg");
+    open_device();
+
+    struct { float asked, played; } cases[] = {
+        { 1.5f, 1.0f }, { -0.2f, 0.0f }, { NAN, 0.0f }, { INFINITY, 1.0f }, { 0.25f, 0.25f },
+    };
+    for (auto &c : cases)
+    {
+        audio_play("s.ogg", c.asked);      // restarts the same voice each time
+        std::vector<short> out = step(256);
+        for (long i = 0; i < 256; i++)
+            ASSERT_EQ(out[i * 2], (int) (left(ref, i) * c.played)) << c.asked << " at " << i;
+    }
+}
+
+TEST_F(Audio, VolumeSettingsScaleAndZeroSilencesWithoutStopping)
+{
+    tone("s.ogg", 20000, 1, 440, 0.8);
+    clip ref = decode("s.ogg");
+    open_device();
+
+    struct { int setting; float gain; } cases[] = {
+        { 10, 1.0f }, { 6, 0.6f }, { 0, 0.0f }, { 15, 1.0f }, { -3, 0.0f }, { 3, 0.3f },
+    };
+    audio_play("s.ogg", 1.0f);
+    long at = 0;
+    for (auto &c : cases)
+    {
+        audio_volume(c.setting, 10);
+        std::vector<short> out = step(512);
+        for (long i = 0; i < 512; i++)
+            ASSERT_EQ(out[i * 2], (int) (left(ref, at + i) * c.gain)) << c.setting << " at " << i;
+        at += 512;
+    }
+}
+
+TEST_F(Audio, ReplayingARunningSoundRestartsItInsteadOfDoublingIt)
+{
+    tone("s.ogg", 20000, 1, 440, 0.8);
+    clip ref = decode("s.ogg");
+    open_device();
+
+    audio_play("s.ogg", 1.0f);
+    step(4410);                            // 0.1 s
+    audio_play("s.ogg", 1.0f);
+    std::vector<short> out = step();
+
+    for (long i = 0; i < FRAMES; i++)
+        ASSERT_EQ(out[i * 2], left(ref, i)) << i;
+}
+
+TEST_F(Audio, SoundEndingInABufferPlaysToItsEndThenLeaves)
+{
+    tone("short.ogg", 1000, 1, 440, 0.8);
+    clip ref = decode("short.ogg");
+    ASSERT_EQ(ref.frames(), 1000);
+    open_device();
+
+    audio_play("short.ogg", 1.0f);
+    std::vector<short> out = step();
+    for (long i = 0; i < FRAMES; i++)
+        ASSERT_EQ(out[i * 2], i < 1000 ? left(ref, i) : 0) << i;
+
+    out = step();
+    for (short s : out)
+        ASSERT_EQ(s, 0);
+
+    // The finished voice is gone: a new play starts from the beginning.
+    audio_play("short.ogg", 1.0f);
+    out = step(500);
+    for (long i = 0; i < 500; i++)
+        ASSERT_EQ(out[i * 2], left(ref, i)) << i;
+}
+
+TEST_F(Audio, LoudSoundsSaturateInsteadOfWrapping)
+{
+    tone("a.ogg", 3000, 1, 100, 0.99);
+    tone("b.ogg", 3000, 1, 100, 0.99);
+    clip a = decode("a.ogg"), b = decode("b.ogg");
+    open_device();
+
+    audio_play("a.ogg", 1.0f);
+    audio_play("b.ogg", 1.0f);
+    std::vector<short> out = step();
+
+    int highs = 0, lows = 0;
+    for (long i = 0; i < FRAMES; i++)
+    {
+        ASSERT_EQ(out[i * 2], saturate(left(a, i) + left(b, i))) << i;
+        highs += out[i * 2] == 32767;
+        lows  += out[i * 2] == -32768;
+    }
+    EXPECT_GT(highs, 0);
+    EXPECT_GT(lows, 0);
+}
+
+// A device buffer longer than the one the settings asked for is decoded in
+// several reads, never past the end of the scratch buffer.
+TEST_F(Audio, CallbackLongerThanTheScratchBufferIsMixedWhole)
+{
+    tone("s.ogg", 20000, 2, 440, 0.5, 550, 0.5);
+    clip ref = decode("s.ogg");
+    config_set_d(CONFIG_AUDIO_BUFF, 0);
+    open_device();
+
+    audio_play("s.ogg", 1.0f);
+    std::vector<short> out = step(8192);
+    for (long i = 0; i < 8192; i++)
+    {
+        ASSERT_EQ(out[i * 2 + 0], left(ref, i)) << i;
+        ASSERT_EQ(out[i * 2 + 1], right(ref, i)) << i;
+    }
+}
+
+/*---------------------------------------------------------------------------*/
+
+// Follows a music voice the way the mixer does: position in its looping
+// clip, gain and gain change per frame, all in the mixer's float steps.
+struct follow
+{
+    const clip *c;
+    long  pos  = 0;
+    float amp  = 0.0f;
+    float damp = 0.0f;
+
+    void fade(float t, float sign) { damp = sign * (t > 0 ? 1.0f / (t * 44100) : 1.0f); }
+
+    // Checks one callback's worth of output against this voice alone.
+    void expect(const std::vector<short> &out, float vol = 1.0f)
+    {
+        for (size_t i = 0; i < out.size() / 2; i++)
+        {
+            float g = vol * amp;
+            long  f = pos % c->frames();
+            ASSERT_EQ(out[i * 2 + 0], (int) (left(*c, f) * g))  << "frame " << pos;
+            ASSERT_EQ(out[i * 2 + 1], (int) (right(*c, f) * g)) << "frame " << pos;
+            amp += damp;
+            amp = amp < 0 ? 0 : (amp > 1 ? 1 : amp);
+            pos++;
+        }
+    }
+};
+
+TEST_F(Audio, MusicStartsSilentAndFadesInOverItsTime)
+{
+    tone("m.ogg", 30000, 2, 220, 0.6, 330, 0.6);
+    clip ref = decode("m.ogg");
+    open_device();
+
+    audio_music_play("m.ogg");
+    follow m{ &ref };
+    m.expect(step());
+
+    audio_music_fade_in(1.0f);
+    m.fade(1.0f, +1);
+    for (int k = 0; k < 24; k++)           // past one second
+        m.expect(step());
+    EXPECT_EQ(m.amp, 1.0f);
+}
+
+TEST_F(Audio, LoopingMusicWrapsWithinABufferWithoutAGap)
+{
+    tone("loop.ogg", 1000, 2, 441, 0.6, 882, 0.6);
+    clip ref = decode("loop.ogg");
+    ASSERT_EQ(ref.frames(), 1000);
+    open_device();
+
+    audio_music_play("loop.ogg");
+    audio_music_fade_in(0.0f);
+    follow m{ &ref };
+    m.fade(0.0f, +1);
+    for (int k = 0; k < 3; k++)
+        m.expect(step());
+}
+
+TEST_F(Audio, MusicVolumeScalesTheMusicOnly)
+{
+    tone("m.ogg", 30000, 2, 220, 0.6, 330, 0.6);
+    clip ref = decode("m.ogg");
+    open_device();
+
+    audio_volume(10, 6);
+    audio_music_play("m.ogg");
+    audio_music_fade_in(0.0f);
+    follow m{ &ref };
+    m.fade(0.0f, +1);
+    m.expect(step(), 0.6f);
+}
+
+TEST_F(Audio, CrossFadeFallsLinearlyThenSwitchesAndRises)
+{
+    tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
+    tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
+    clip ra = decode("a.ogg"), rb = decode("b.ogg");
+    open_device();
+
+    audio_music_play("a.ogg");
+    audio_music_fade_in(0.0f);
+    follow a{ &ra }, b{ &rb };
+    a.fade(0.0f, +1);
+    a.expect(step());
+    ASSERT_EQ(a.amp, 1.0f);
+
+    audio_music_fade_to("b.ogg", 2.0f);
+    a.fade(2.0f, -1);
+
+    // The old piece falls to 0 in 88200 frames; the callback in which it
+    // gets there still belongs to it.
+    long callbacks = 0;
+    while (a.amp > 0.0f && !HasFatalFailure())
+    {
+        a.expect(step());
+        callbacks++;
+    }
+    EXPECT_EQ(callbacks, (88200 + FRAMES - 1) / FRAMES);
+
+    // From the next callback the new piece rises from its start over 2 s.
+    b.fade(2.0f, +1);
+    for (int k = 0; k < 45; k++)
+        b.expect(step());
+    EXPECT_EQ(b.amp, 1.0f);
+}
+
+TEST_F(Audio, FadeToThePlayingPieceDropsTheQueuedOneAndFadesBackIn)
+{
+    tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
+    tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
+    clip ra = decode("a.ogg");
+    open_device();
+
+    audio_music_play("a.ogg");
+    audio_music_fade_in(0.0f);
+    follow a{ &ra };
+    a.fade(0.0f, +1);
+    a.expect(step());
+
+    audio_music_fade_to("b.ogg", 1.0f);
+    a.fade(1.0f, -1);
+    a.expect(step());
+
+    audio_music_fade_to("a.ogg", 1.0f);
+    a.fade(1.0f, +1);
+    a.expect(step());
+
+    // With nothing queued, fading out to silence keeps the same piece.
+    audio_music_fade_out(0.0f);
+    a.fade(0.0f, -1);
+    a.expect(step());
+    audio_music_fade_in(0.0f);
+    a.fade(0.0f, +1);
+    a.expect(step());
+}
+
+TEST_F(Audio, SecondFadeToBeforeTheSwitchQueuesTheThirdPiece)
+{
+    tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
+    tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
+    tone("c.ogg", 25000, 2, 660, 0.6, 770, 0.6);
+    clip ra = decode("a.ogg"), rc = decode("c.ogg");
+    open_device();
+
+    audio_music_play("a.ogg");
+    audio_music_fade_in(0.0f);
+    follow a{ &ra }, c{ &rc };
+    a.fade(0.0f, +1);
+    a.expect(step());
+
+    audio_music_fade_to("b.ogg", 0.1f);
+    audio_music_fade_to("c.ogg", 0.1f);
+    a.fade(0.1f, -1);
+    while (a.amp > 0.0f && !HasFatalFailure())
+        a.expect(step());
+
+    c.fade(0.1f, +1);
+    for (int k = 0; k < 4; k++)
+        c.expect(step());
+}
+
+// A cross-fade over no time at all switches at the next callback and the
+// new piece is heard at full gain, not left silent.
+TEST_F(Audio, FadeToInNoTimeSwitchesAtOnceAtFullGain)
+{
+    tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
+    tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
+    clip ra = decode("a.ogg"), rb = decode("b.ogg");
+    open_device();
+
+    audio_music_fade_to("a.ogg", 0.5f);    // no music yet: starts it
+    follow a{ &ra }, b{ &rb };
+    a.fade(0.5f, +1);
+    a.expect(step());
+
+    audio_music_fade_to("b.ogg", 0.0f);
+    a.fade(0.0f, -1);
+    a.expect(step());
+
+    b.amp = 1.0f;
+    b.expect(step());
+    b.expect(step());
+}
+
+TEST_F(Audio, StoppedMusicLeavesSilenceAndNoStalePiece)
+{
+    tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
+    tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
+    tone("c.ogg", 25000, 2, 660, 0.6, 770, 0.6);
+    clip rc = decode("c.ogg");
+    open_device();
+
+    audio_music_fade_to("a.ogg", 0.0f);
+    step();
+    audio_music_fade_to("b.ogg", 1.0f);    // b waits for a to fade out
+    audio_music_stop();
+    for (short s : step())
+        ASSERT_EQ(s, 0);
+
+    audio_music_fade_to("c.ogg", 0.0f);
+    follow c{ &rc };
+    c.fade(0.0f, +1);
+    c.expect(step());
+
+    // Fading c out must not bring the piece queued before the stop.
+    audio_music_fade_out(0.0f);
+    c.fade(0.0f, -1);
+    c.expect(step());
+    for (short s : step())
+        ASSERT_EQ(s, 0);
+}
+
+/*---------------------------------------------------------------------------*/
+
+TEST_F(Audio, MissingSoundAndMusicAreSilent)
+{
+    open_device();
+
+    audio_play("snd/none.ogg", 1.0f);
+    audio_play("snd/none.ogg", 1.0f);
+    audio_music_fade_to("bgm/none.ogg", 0.0f);
+    for (int k = 0; k < 2; k++)
+        for (short s : step())
+            ASSERT_EQ(s, 0);
+}
+
+// Sounds come from the data directory and from user archives: a cut or
+// damaged file must play silently or in part, never crash or hang the
+// audio thread.
+TEST_F(Audio, TruncatedAndMalformedFilesNeverCrashOrHang)
+{
+    tone("whole.ogg", 20000, 2, 440, 0.5, 550, 0.5);
+    std::string whole = contents("whole.ogg");
+    ASSERT_GT(whole.size(), 200u);
+    open_device();
+
+    std::vector<size_t> cuts = { 0, 1, 4, 27, 28, 58, 100 };
+    for (size_t n = 200; n < whole.size(); n += whole.size() / 23)
+        cuts.push_back(n);
+
+    int k = 0;
+    for (size_t n : cuts)
+    {
+        std::string name = "cut" + std::to_string(k++) + ".ogg";
+        raw(name, whole.substr(0, n));
+        audio_play(name.c_str(), 1.0f);
+        audio_music_fade_to(name.c_str(), 0.0f);
+        for (int i = 0; i < 3; i++)
+            step();
+    }
+
+    // Damaged bytes in the middle of the audio data.
+    std::string bad = whole;
+    for (size_t i = bad.size() / 3; i < bad.size() / 3 + 64; i++)
+        bad[i] = (char) (bad[i] ^ 0x5a);
+    raw("bad.ogg", bad);
+    audio_play("bad.ogg", 1.0f);
+    audio_music_fade_to("bad.ogg", 0.0f);
+    for (int i = 0; i < 20; i++)
+        step();
+
+    raw("noise.ogg", std::string(5000, '\x7f'));
+    audio_play("noise.ogg", 1.0f);
+    audio_music_fade_to("noise.ogg", 0.0f);
+    for (int i = 0; i < 3; i++)
+        for (short s : step())
+            ASSERT_EQ(s, 0);
+}
+
+// A looping piece with headers but no audio gives nothing even after its
+// rewind: the callback gives up on it for the buffer instead of spinning.
+TEST_F(Audio, LoopingPieceWithNoAudioStaysSilent)
+{
+    std::vector<float> none;
+    ASSERT_TRUE(ogg_write(host("empty.ogg").c_str(), none.data(), 0, 2, 0.3f, 1));
+    files.push_back("empty.ogg");
+    open_device();
+
+    audio_music_fade_to("empty.ogg", 0.0f);
+    audio_play("empty.ogg", 1.0f);
+    for (int i = 0; i < 3; i++)
+        for (short s : step())
+            ASSERT_EQ(s, 0);
+}
+
+TEST_F(Audio, WithoutADeviceEveryRequestDoesNothing)
+{
+    tone("s.ogg", 3000, 1, 440, 0.8);
+    const char *old = getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SDL_Init(0);
+
+    testing::internal::CaptureStderr();
+    audio_init();
+    std::string err = testing::internal::GetCapturedStderr();
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), '\n');
+
+    audio_play("s.ogg", 1.0f);
+    audio_music_fade_to("s.ogg", 0.0f);
+    audio_music_queue("s.ogg", 0.0f);
+    audio_music_fade_in(0.0f);
+    for (short s : step())
+        ASSERT_EQ(s, 0);
+}
