@@ -145,6 +145,18 @@ TEST_F(Objects, SwitchBeamShowsStateAndBallInsideWhateverTheValues)
     swch_free();
 }
 
+static void free_shared(void)
+{
+    mark_free();
+    flag_free();
+    back_free();
+    swch_free();
+    jump_free();
+    goal_free();
+    shad_free();
+    part_free();
+}
+
 TEST_F(Objects, FreeingObjectsTwiceNeverDeletesAnotherModulesObjects)
 {
     part_init(3, 2);
@@ -156,14 +168,7 @@ TEST_F(Objects, FreeingObjectsTwiceNeverDeletesAnotherModulesObjects)
     mark_init(0);
     flag_init(0);
 
-    mark_free();
-    flag_free();
-    back_free();
-    swch_free();
-    jump_free();
-    goal_free();
-    shad_free();
-    part_free();
+    free_shared();
 
     // New objects may now be given the freed names.
     GLuint lists = glGenLists(16);
@@ -181,14 +186,7 @@ TEST_F(Objects, FreeingObjectsTwiceNeverDeletesAnotherModulesObjects)
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    mark_free();
-    flag_free();
-    back_free();
-    swch_free();
-    jump_free();
-    goal_free();
-    shad_free();
-    part_free();
+    free_shared();
     item_free();
     ball_free();
 
