@@ -82,6 +82,7 @@ static void BM_Tick(benchmark::State &state)
     long resets = 0;
 
     sol_cmd_enq_func(count_cmd);
+    commands = 0;
     roll_from_start(up);
 
     for (auto _ : state)
@@ -104,12 +105,16 @@ static void BM_Tick(benchmark::State &state)
     state.counters["nodes"] = file.nc;
     state.counters["resets"] = (double) resets;
 
+    // Two or more: the ball touches the floor in most ticks.
+    state.counters["cmds/tick"] = state.iterations() ? (double) commands / (double) state.iterations() : 0.0;
+
     sol_cmd_enq_func(NULL);
     sol_free(&file);
 }
-BENCHMARK(BM_Tick)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Tick)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps the time per tick of each run, to print the ratio at the end.
+// Keeps the median time per tick of each size, to print the ratio at the end.
 class ratio_reporter : public benchmark::ConsoleReporter
 {
 public:
@@ -118,8 +123,9 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" &&
+                !r.error_occurred)
+                ns[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
 
         ConsoleReporter::ReportRuns(runs);
     }
