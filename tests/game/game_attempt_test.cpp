@@ -243,25 +243,40 @@ TEST(GameAttempt, ItemsAreTakenOneAnUpdateAndChangeTheBall)
     EXPECT_NEAR(ball_y(us.back()), BALL_R * 0.5f, 2e-3f);
 }
 
-// "server_drop": the ball starts 2 units above the floor.
-TEST(GameAttempt, LandingBallBumps)
+// "server_drop": the ball starts 2 units above the floor; in the other two
+// it takes a grow or a shrink item on its way, and its size names the bump.
+TEST(GameAttempt, LandingBallBumpsBySize)
 {
-    start("server_drop.sol", 0, 0);
+    const struct { const char *level, *sound; } cases[] = {
+        { "server_drop.sol",        "snd/bump.ogg"    },
+        { "server_drop_grow.sol",   "snd/bumpbig.ogg" },
+        { "server_drop_shrink.sol", "snd/bumplil.ogg" },
+    };
 
-    const sent *bump = nullptr;
-    update u;
-    int n = 0;
-    while (!bump && n < 90)
+    harness_init();
+
+    for (const auto &c : cases)
     {
-        u = harness_step();
-        expect_sound_update(u, ++n);
-        bump = harness_sound(u, "snd/bump.ogg");
-    }
-    ASSERT_NE(bump, nullptr);
+        SCOPED_TRACE(c.level);
+        ASSERT_EQ(game_server_init(c.level, 0, 0), 1);
+        harness_drain();
 
-    // Falling 2 units meets the floor at about sqrt(2 g h).
-    const float v = sqrtf(2.0f * 9.8f * 2.0f);
-    EXPECT_NEAR(bump->f(1), (v - 0.5f) * 2.0f, 0.1f * v);
+        update u;
+        const sent *bump = nullptr;
+        int n = 0;
+        while (!harness_find(u, CMD_SOUND) || harness_find(u, CMD_PICK_ITEM))
+        {
+            ASSERT_LT(n, 90);
+            u = harness_step();
+            expect_sound_update(u, ++n);
+        }
+        bump = harness_find(u, CMD_SOUND);
+        EXPECT_EQ(bump->s, c.sound);
+
+        // Falling 2 units meets the floor at about sqrt(2 g h).
+        const float v = sqrtf(2.0f * 9.8f * 2.0f);
+        EXPECT_NEAR(bump->f(1), (v - 0.5f) * 2.0f, 0.1f * v);
+    }
 }
 
 /*---------------------------------------------------------------------------*/
