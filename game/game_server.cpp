@@ -66,8 +66,6 @@ static int   view_prev;             // camera mode of the previous tick, kept be
 // what the previous command left there.
 static game_command cmd;
 
-/*---------------------------------------------------------------------------*/
-
 // A vector that cannot be normalised (zero, or so small that its length
 // underflows) leaves v alone and gives 0, so that no NaN reaches the camera,
 // the tilt axes or gravity.
@@ -114,8 +112,6 @@ static void v_cpy(float *v, const float *w)
     v[1] = w[1];
     v[2] = w[2];
 }
-
-/*---------------------------------------------------------------------------*/
 
 static void cmd_floats(int type, const float *v, int n)
 {
@@ -225,8 +221,6 @@ static void game_cmd_items(void)
     }
 }
 
-/*---------------------------------------------------------------------------*/
-
 // The version of the level: the last "version" entry of its dictionary,
 // read as "major.minor"; a value without a minor part keeps the minor.
 static void level_version(int *major, int *minor)
@@ -327,8 +321,6 @@ void game_clr_goal(void)
     goal_e = 0;
 }
 
-/*---------------------------------------------------------------------------*/
-
 // An angle (or rate) a of full scale lim as an input field.
 static short input_scale(float a, float lim)
 {
@@ -412,8 +404,6 @@ int input_put(fs_file fh)
     return 1;
 }
 
-/*---------------------------------------------------------------------------*/
-
 // A view point that the level does not have leaves the default view in its
 // place, so a fly-in never ends at the origin with no direction to look in.
 void game_set_fly(float k, const sol_file *fp)
@@ -458,8 +448,6 @@ void game_set_fly(float k, const sol_file *fp)
     view_orient(view_e, d);
     game_cmd_updview();
 }
-
-/*---------------------------------------------------------------------------*/
 
 static void game_update_tilt(float dt)
 {

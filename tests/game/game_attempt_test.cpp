@@ -31,8 +31,6 @@ static void start(const char *path, int time, int goal_open)
     harness_drain();
 }
 
-/*---------------------------------------------------------------------------*/
-
 TEST(GameAttempt, StillBallUpdateKeepsTheFixedOrder)
 {
     start("server_flat.sol", 0, 0);
@@ -94,8 +92,6 @@ TEST(GameAttempt, TiltEasesTowardsTheInput)
         EXPECT_NEAR(x->f(5), 1.0f, 1e-5f);
     }
 }
-
-/*---------------------------------------------------------------------------*/
 
 TEST(GameAttempt, ClockCountsDownToATimeOutAndTheWorldStops)
 {
@@ -177,8 +173,6 @@ TEST(GameAttempt, ClockCountsUpWithoutALimit)
     }
     EXPECT_EQ(harness_find(u, CMD_TIMER)->f(0), t);
 }
-
-/*---------------------------------------------------------------------------*/
 
 // "server_items" holds, all around the ball: a coin of value 5, a grow item
 // and three shrink items, in this order. One is taken per update.
@@ -279,8 +273,6 @@ TEST(GameAttempt, LandingBallBumpsBySize)
     }
 }
 
-/*---------------------------------------------------------------------------*/
-
 // "server_jump": a jump zone of radius 1 around the ball whose destination
 // is (5, 0, 0), where a switch without a timer waits.
 TEST(GameAttempt, JumpCarriesTheBallAfterHalfASecond)
@@ -351,8 +343,6 @@ TEST(GameAttempt, JumpCarriesTheBallAfterHalfASecond)
         EXPECT_EQ(harness_find(u, CMD_JUMP_ENTER), nullptr);
     }
 }
-
-/*---------------------------------------------------------------------------*/
 
 // "server_run": a floor from z = 2 to z = -6 with a coin at z = -1.5 and a
 // goal zone of radius 1 at z = -3.5; beyond the floor's end the ball falls.
@@ -474,8 +464,6 @@ TEST(GameAttempt, IdenticalRunsGiveIdenticalStreams)
     free(b1);
     free(b2);
 }
-
-/*---------------------------------------------------------------------------*/
 
 TEST(GameAttempt, TopDownCameraLooksStraightDownAndReturnsUpright)
 {

@@ -25,8 +25,6 @@ static void expect_words(const sent *s, float x, float y, float z, float eps = 1
     expect_vec(v, x, y, z, eps);
 }
 
-/*---------------------------------------------------------------------------*/
-
 TEST(GameServerInit, QueuesTheStartSequenceOfAnUntimedLevel)
 {
     harness_init();
@@ -144,8 +142,6 @@ TEST(GameServerInit, OpeningTheGoalPlaysTheSwitchSound)
     EXPECT_EQ(u[0].s, "snd/switch.ogg");
     EXPECT_EQ(u[0].f(1), 1.0f);
 }
-
-/*---------------------------------------------------------------------------*/
 
 // The input record as input_put writes it: x, z, r, c.
 static std::vector<short> input_now(void)
@@ -272,8 +268,6 @@ TEST(GameServerInput, RecordReadsBackAndNeedsALevel)
     EXPECT_EQ(input_get(fh), 0);
     fs_close(fh);
 }
-
-/*---------------------------------------------------------------------------*/
 
 static void expect_view(const update &u, const float *p, const float *c)
 {
