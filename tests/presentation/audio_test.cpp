@@ -8,27 +8,18 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include "core/config.h"
 #include "core/fs.h"
 #include "ogg_write.h"
 #include "presentation/audio.h"
+#include "support/audio_clips.h"
 
 // The mixer runs on SDL's dummy driver with the device paused; each test
 // calls the callback itself and compares what it mixed with a reference
-// decode of the same fixture file (Vorbis is lossy, so only a decode of the
-// very file says which samples to expect).
+// decode of the same fixture file.
 
 static const int FRAMES = 2048;                 // frames per callback
-
-struct clip
-{
-    int channels = 0;
-    std::vector<short> s;                       // interleaved samples
-
-    long frames() const { return channels ? (long) s.size() / channels : 0; }
-};
 
 static int saturate(int v)
 {
@@ -109,21 +100,7 @@ protected:
         return bytes;
     }
 
-    clip decode(const std::string &name)
-    {
-        clip d;
-        OggVorbis_File vf;
-        if (ov_fopen(host(name).c_str(), &vf) != 0)
-            return d;
-        d.channels = ov_info(&vf, -1)->channels;
-        char buf[4096];
-        int  bit;
-        long n;
-        while ((n = ov_read(&vf, buf, sizeof (buf), 0, 2, 1, &bit)) > 0)
-            d.s.insert(d.s.end(), (short *) buf, (short *) (buf + n));
-        ov_clear(&vf);
-        return d;
-    }
+    audio_clip decode(const std::string &name) { return audio_clip_decode(host(name)); }
 
     static std::vector<short> step(int frames = FRAMES)
     {
@@ -131,18 +108,35 @@ protected:
         audio_step(NULL, (Uint8 *) out.data(), frames * 4);
         return out;
     }
+
+    static void expect_silence(int callbacks)
+    {
+        for (int k = 0; k < callbacks; k++)
+            for (short s : step())
+                ASSERT_EQ(s, 0) << "callback " << k;
+    }
+
+    // Starts the file both as a sound and as the music at full gain, then
+    // mixes a few callbacks.
+    static void play_everywhere(const std::string &name, int callbacks)
+    {
+        audio_play(name.c_str(), 1.0f);
+        audio_music_fade_to(name.c_str(), 0.0f);
+        for (int k = 0; k < callbacks; k++)
+            step();
+    }
 };
 
 // Left and right sample of frame i of a clip as the mixer feeds them.
-static short left(const clip &c, long i)  { return c.s[(size_t) (i * c.channels)]; }
-static short right(const clip &c, long i) { return c.s[(size_t) (i * c.channels + c.channels - 1)]; }
+static short left(const audio_clip &c, long i)  { return c.s[(size_t) (i * c.channels)]; }
+static short right(const audio_clip &c, long i) { return c.s[(size_t) (i * c.channels + c.channels - 1)]; }
 
 /*---------------------------------------------------------------------------*/
 
 TEST_F(Audio, MonoSoundFeedsBothChannelsAtItsGain)
 {
     tone("mono.ogg", 3000, 1, 440, 0.8);
-    clip ref = decode("mono.ogg");
+    audio_clip ref = decode("mono.ogg");
     open_device();
 
     audio_play("mono.ogg", 0.5f);
@@ -160,7 +154,7 @@ TEST_F(Audio, StereoSoundKeepsItsChannels)
 {
     tone("stereo.ogg", 3000, 2, 440, 0.7, 0, 0);
     tone("right.ogg", 3000, 2, 0, 0, 660, 0.7);
-    clip l = decode("stereo.ogg"), r = decode("right.ogg");
+    audio_clip l = decode("stereo.ogg"), r = decode("right.ogg");
     open_device();
 
     audio_play("stereo.ogg", 1.0f);
@@ -177,7 +171,7 @@ TEST_F(Audio, StereoSoundKeepsItsChannels)
 TEST_F(Audio, GainsOutsideZeroToOneAreClamped)
 {
     tone("s.ogg", 3000, 1, 440, 0.8);
-    clip ref = decode("s.ogg");
+    audio_clip ref = decode("s.ogg");
     open_device();
 
     struct { float asked, played; } cases[] = {
@@ -195,7 +189,7 @@ TEST_F(Audio, GainsOutsideZeroToOneAreClamped)
 TEST_F(Audio, VolumeSettingsScaleAndZeroSilencesWithoutStopping)
 {
     tone("s.ogg", 20000, 1, 440, 0.8);
-    clip ref = decode("s.ogg");
+    audio_clip ref = decode("s.ogg");
     open_device();
 
     struct { int setting; float gain; } cases[] = {
@@ -216,7 +210,7 @@ TEST_F(Audio, VolumeSettingsScaleAndZeroSilencesWithoutStopping)
 TEST_F(Audio, ReplayingARunningSoundRestartsItInsteadOfDoublingIt)
 {
     tone("s.ogg", 20000, 1, 440, 0.8);
-    clip ref = decode("s.ogg");
+    audio_clip ref = decode("s.ogg");
     open_device();
 
     audio_play("s.ogg", 1.0f);
@@ -231,7 +225,7 @@ TEST_F(Audio, ReplayingARunningSoundRestartsItInsteadOfDoublingIt)
 TEST_F(Audio, SoundEndingInABufferPlaysToItsEndThenLeaves)
 {
     tone("short.ogg", 1000, 1, 440, 0.8);
-    clip ref = decode("short.ogg");
+    audio_clip ref = decode("short.ogg");
     ASSERT_EQ(ref.frames(), 1000);
     open_device();
 
@@ -240,9 +234,7 @@ TEST_F(Audio, SoundEndingInABufferPlaysToItsEndThenLeaves)
     for (long i = 0; i < FRAMES; i++)
         ASSERT_EQ(out[i * 2], i < 1000 ? left(ref, i) : 0) << i;
 
-    out = step();
-    for (short s : out)
-        ASSERT_EQ(s, 0);
+    expect_silence(1);
 
     // The finished voice is gone: a new play starts from the beginning.
     audio_play("short.ogg", 1.0f);
@@ -255,7 +247,7 @@ TEST_F(Audio, LoudSoundsSaturateInsteadOfWrapping)
 {
     tone("a.ogg", 3000, 1, 100, 0.99);
     tone("b.ogg", 3000, 1, 100, 0.99);
-    clip a = decode("a.ogg"), b = decode("b.ogg");
+    audio_clip a = decode("a.ogg"), b = decode("b.ogg");
     open_device();
 
     audio_play("a.ogg", 1.0f);
@@ -278,7 +270,7 @@ TEST_F(Audio, LoudSoundsSaturateInsteadOfWrapping)
 TEST_F(Audio, CallbackLongerThanTheScratchBufferIsMixedWhole)
 {
     tone("s.ogg", 20000, 2, 440, 0.5, 550, 0.5);
-    clip ref = decode("s.ogg");
+    audio_clip ref = decode("s.ogg");
     config_set_d(CONFIG_AUDIO_BUFF, 0);
     open_device();
 
@@ -297,7 +289,7 @@ TEST_F(Audio, CallbackLongerThanTheScratchBufferIsMixedWhole)
 // clip, gain and gain change per frame, all in the mixer's float steps.
 struct follow
 {
-    const clip *c;
+    const audio_clip *c;
     long  pos  = 0;
     float amp  = 0.0f;
     float damp = 0.0f;
@@ -323,7 +315,7 @@ struct follow
 TEST_F(Audio, MusicStartsSilentAndFadesInOverItsTime)
 {
     tone("m.ogg", 30000, 2, 220, 0.6, 330, 0.6);
-    clip ref = decode("m.ogg");
+    audio_clip ref = decode("m.ogg");
     open_device();
 
     audio_music_play("m.ogg");
@@ -340,7 +332,7 @@ TEST_F(Audio, MusicStartsSilentAndFadesInOverItsTime)
 TEST_F(Audio, LoopingMusicWrapsWithinABufferWithoutAGap)
 {
     tone("loop.ogg", 1000, 2, 441, 0.6, 882, 0.6);
-    clip ref = decode("loop.ogg");
+    audio_clip ref = decode("loop.ogg");
     ASSERT_EQ(ref.frames(), 1000);
     open_device();
 
@@ -355,7 +347,7 @@ TEST_F(Audio, LoopingMusicWrapsWithinABufferWithoutAGap)
 TEST_F(Audio, MusicVolumeScalesTheMusicOnly)
 {
     tone("m.ogg", 30000, 2, 220, 0.6, 330, 0.6);
-    clip ref = decode("m.ogg");
+    audio_clip ref = decode("m.ogg");
     open_device();
 
     audio_volume(10, 6);
@@ -370,7 +362,7 @@ TEST_F(Audio, CrossFadeFallsLinearlyThenSwitchesAndRises)
 {
     tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
     tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
-    clip ra = decode("a.ogg"), rb = decode("b.ogg");
+    audio_clip ra = decode("a.ogg"), rb = decode("b.ogg");
     open_device();
 
     audio_music_play("a.ogg");
@@ -404,7 +396,7 @@ TEST_F(Audio, FadeToThePlayingPieceDropsTheQueuedOneAndFadesBackIn)
 {
     tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
     tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
-    clip ra = decode("a.ogg");
+    audio_clip ra = decode("a.ogg");
     open_device();
 
     audio_music_play("a.ogg");
@@ -435,7 +427,7 @@ TEST_F(Audio, SecondFadeToBeforeTheSwitchQueuesTheThirdPiece)
     tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
     tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
     tone("c.ogg", 25000, 2, 660, 0.6, 770, 0.6);
-    clip ra = decode("a.ogg"), rc = decode("c.ogg");
+    audio_clip ra = decode("a.ogg"), rc = decode("c.ogg");
     open_device();
 
     audio_music_play("a.ogg");
@@ -461,7 +453,7 @@ TEST_F(Audio, FadeToInNoTimeSwitchesAtOnceAtFullGain)
 {
     tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
     tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
-    clip ra = decode("a.ogg"), rb = decode("b.ogg");
+    audio_clip ra = decode("a.ogg"), rb = decode("b.ogg");
     open_device();
 
     audio_music_fade_to("a.ogg", 0.5f);    // no music yet: starts it
@@ -483,15 +475,14 @@ TEST_F(Audio, StoppedMusicLeavesSilenceAndNoStalePiece)
     tone("a.ogg", 30000, 2, 220, 0.6, 330, 0.6);
     tone("b.ogg", 25000, 2, 440, 0.6, 550, 0.6);
     tone("c.ogg", 25000, 2, 660, 0.6, 770, 0.6);
-    clip rc = decode("c.ogg");
+    audio_clip rc = decode("c.ogg");
     open_device();
 
     audio_music_fade_to("a.ogg", 0.0f);
     step();
     audio_music_fade_to("b.ogg", 1.0f);    // b waits for a to fade out
     audio_music_stop();
-    for (short s : step())
-        ASSERT_EQ(s, 0);
+    expect_silence(1);
 
     audio_music_fade_to("c.ogg", 0.0f);
     follow c{ &rc };
@@ -502,8 +493,7 @@ TEST_F(Audio, StoppedMusicLeavesSilenceAndNoStalePiece)
     audio_music_fade_out(0.0f);
     c.fade(0.0f, -1);
     c.expect(step());
-    for (short s : step())
-        ASSERT_EQ(s, 0);
+    expect_silence(1);
 }
 
 /*---------------------------------------------------------------------------*/
@@ -515,9 +505,7 @@ TEST_F(Audio, MissingSoundAndMusicAreSilent)
     audio_play("snd/none.ogg", 1.0f);
     audio_play("snd/none.ogg", 1.0f);
     audio_music_fade_to("bgm/none.ogg", 0.0f);
-    for (int k = 0; k < 2; k++)
-        for (short s : step())
-            ASSERT_EQ(s, 0);
+    expect_silence(2);
 }
 
 // Sounds come from the data directory and from user archives: a cut or
@@ -539,10 +527,7 @@ TEST_F(Audio, TruncatedAndMalformedFilesNeverCrashOrHang)
     {
         std::string name = "cut" + std::to_string(k++) + ".ogg";
         raw(name, whole.substr(0, n));
-        audio_play(name.c_str(), 1.0f);
-        audio_music_fade_to(name.c_str(), 0.0f);
-        for (int i = 0; i < 3; i++)
-            step();
+        play_everywhere(name, 3);
     }
 
     // Damaged bytes in the middle of the audio data.
@@ -550,17 +535,11 @@ TEST_F(Audio, TruncatedAndMalformedFilesNeverCrashOrHang)
     for (size_t i = bad.size() / 3; i < bad.size() / 3 + 64; i++)
         bad[i] = (char) (bad[i] ^ 0x5a);
     raw("bad.ogg", bad);
-    audio_play("bad.ogg", 1.0f);
-    audio_music_fade_to("bad.ogg", 0.0f);
-    for (int i = 0; i < 20; i++)
-        step();
+    play_everywhere("bad.ogg", 20);
 
     raw("noise.ogg", std::string(5000, '\x7f'));
-    audio_play("noise.ogg", 1.0f);
-    audio_music_fade_to("noise.ogg", 0.0f);
-    for (int i = 0; i < 3; i++)
-        for (short s : step())
-            ASSERT_EQ(s, 0);
+    play_everywhere("noise.ogg", 0);
+    expect_silence(3);
 }
 
 // A looping piece with headers but no audio gives nothing even after its
@@ -572,11 +551,8 @@ TEST_F(Audio, LoopingPieceWithNoAudioStaysSilent)
     files.push_back("empty.ogg");
     open_device();
 
-    audio_music_fade_to("empty.ogg", 0.0f);
-    audio_play("empty.ogg", 1.0f);
-    for (int i = 0; i < 3; i++)
-        for (short s : step())
-            ASSERT_EQ(s, 0);
+    play_everywhere("empty.ogg", 0);
+    expect_silence(3);
 }
 
 TEST_F(Audio, WithoutADeviceEveryRequestDoesNothing)
@@ -602,6 +578,27 @@ TEST_F(Audio, WithoutADeviceEveryRequestDoesNothing)
     audio_music_fade_to("s.ogg", 0.0f);
     audio_music_queue("s.ogg", 0.0f);
     audio_music_fade_in(0.0f);
-    for (short s : step())
-        ASSERT_EQ(s, 0);
+    expect_silence(1);
+}
+
+// With the device running, the audio thread mixes while the main thread
+// starts sounds, cross-fades and changes volumes under the lock.
+TEST_F(Audio, LiveDeviceMixesWhileTheMainThreadChangesStreams)
+{
+    tone("a.ogg", 5000, 2, 220, 0.6, 330, 0.6);
+    tone("b.ogg", 5000, 1, 440, 0.6);
+    tone("s.ogg", 1500, 1, 880, 0.6);
+    open_device();
+    SDL_PauseAudio(0);
+
+    for (int i = 0; i < 60; i++)
+    {
+        audio_play("s.ogg", 0.5f);
+        audio_music_fade_to(i % 3 ? "a.ogg" : "b.ogg", 0.01f * (i % 4));
+        audio_volume(i % 11, 10 - i % 11);
+        if (i % 7 == 0)
+            audio_music_stop();
+        SDL_Delay(3);
+    }
+    SDL_PauseAudio(1);
 }

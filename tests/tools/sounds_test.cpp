@@ -8,41 +8,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include "ogg_write.h"
+#include "support/audio_clips.h"
 #include "synth.h"
-
-// Decodes a whole Ogg Vorbis file as 16-bit samples; channels 0 when it
-// cannot be opened.
-struct decoded
-{
-    int channels = 0;
-    long rate = 0;
-    std::vector<short> samples;
-};
-
-static decoded decode_file(const std::string &path)
-{
-    decoded d;
-    OggVorbis_File vf;
-
-    if (ov_fopen(path.c_str(), &vf) != 0)
-        return d;
-
-    vorbis_info *vi = ov_info(&vf, -1);
-    d.channels = vi->channels;
-    d.rate     = vi->rate;
-
-    char buf[4096];
-    int  bit;
-    long n;
-    while ((n = ov_read(&vf, buf, sizeof (buf), 0, 2, 1, &bit)) > 0 || n == OV_HOLE)
-        if (n > 0)
-            d.samples.insert(d.samples.end(), (short *) buf, (short *) (buf + n));
-    ov_clear(&vf);
-    return d;
-}
 
 static std::string read_text(const std::string &path)
 {
@@ -59,10 +28,10 @@ static const char *const sounds[] = {
 
 static const char *const songs[] = { "inter", "title", "track1", "track2", "track3" };
 
-static int peak(const decoded &d)
+static int peak(const audio_clip &d)
 {
     int p = 0;
-    for (short s : d.samples)
+    for (short s : d.s)
         p = std::max(p, abs((int) s));
     return p;
 }
@@ -72,20 +41,20 @@ TEST(SoundsData, EverySoundIsAShortAudibleClipAt44100Hz)
     for (const char *name : sounds)
     {
         SCOPED_TRACE(name);
-        decoded d = decode_file(std::string(TEST_DATA_DIR) + "/snd/" + name + ".ogg");
+        audio_clip d = audio_clip_decode(std::string(TEST_DATA_DIR) + "/snd/" + name + ".ogg");
 
         ASSERT_GE(d.channels, 1);
         EXPECT_LE(d.channels, 2);
         EXPECT_EQ(d.rate, 44100);
 
-        double seconds = (double) d.samples.size() / d.channels / d.rate;
+        double seconds = (double) d.s.size() / d.channels / d.rate;
         EXPECT_GT(seconds, 0.02);
         EXPECT_LT(seconds, 3.0);
         EXPECT_GT(peak(d), 3000);
 
         // Effects end in silence, so that a cut-off never clicks.
-        ASSERT_FALSE(d.samples.empty());
-        EXPECT_LT(abs((int) d.samples.back()), 300);
+        ASSERT_FALSE(d.s.empty());
+        EXPECT_LT(abs((int) d.s.back()), 300);
     }
 }
 
@@ -94,12 +63,12 @@ TEST(SoundsData, EverySongLastsTwentyToFortySecondsInStereo)
     for (const char *name : songs)
     {
         SCOPED_TRACE(name);
-        decoded d = decode_file(std::string(TEST_DATA_DIR) + "/bgm/" + name + ".ogg");
+        audio_clip d = audio_clip_decode(std::string(TEST_DATA_DIR) + "/bgm/" + name + ".ogg");
 
         ASSERT_EQ(d.channels, 2);
         EXPECT_EQ(d.rate, 44100);
 
-        double seconds = (double) d.samples.size() / 2 / d.rate;
+        double seconds = (double) d.s.size() / 2 / d.rate;
         EXPECT_GE(seconds, 20.0);
         EXPECT_LE(seconds, 40.0);
         EXPECT_GT(peak(d), 6000);
@@ -120,9 +89,9 @@ TEST(SoundsData, SongsLoopSampleExactlyWithoutAClick)
                                           name + ".txt"), piece, err)) << err;
         ASSERT_TRUE(piece.music);
 
-        decoded d = decode_file(std::string(TEST_DATA_DIR) + "/bgm/" + name + ".ogg");
+        audio_clip d = audio_clip_decode(std::string(TEST_DATA_DIR) + "/bgm/" + name + ".ogg");
         ASSERT_EQ(d.channels, 2);
-        const long frames = (long) d.samples.size() / 2;
+        const long frames = (long) d.s.size() / 2;
         EXPECT_EQ(frames, synth_frames(piece));
 
         for (int c = 0; c < 2; c++)
@@ -130,11 +99,11 @@ TEST(SoundsData, SongsLoopSampleExactlyWithoutAClick)
             int step = 0;
             for (long i = 1; i < 64; i++)
             {
-                step = std::max(step, abs(d.samples[i * 2 + c] - d.samples[(i - 1) * 2 + c]));
-                step = std::max(step, abs(d.samples[(frames - i) * 2 + c] -
-                                          d.samples[(frames - i - 1) * 2 + c]));
+                step = std::max(step, abs(d.s[i * 2 + c] - d.s[(i - 1) * 2 + c]));
+                step = std::max(step, abs(d.s[(frames - i) * 2 + c] -
+                                          d.s[(frames - i - 1) * 2 + c]));
             }
-            int join = abs(d.samples[c] - d.samples[(frames - 1) * 2 + c]);
+            int join = abs(d.s[c] - d.s[(frames - 1) * 2 + c]);
             EXPECT_LE(join, step * 2 + 200) << "channel " << c;
         }
     }
@@ -218,9 +187,9 @@ TEST(OggWrite, DecodesToExactlyTheFramesWritten)
 
             std::string path = std::string(dir) + "/t.ogg";
             ASSERT_TRUE(ogg_write(path.c_str(), s.data(), frames, channels, 0.1f, 7));
-            decoded d = decode_file(path);
+            audio_clip d = audio_clip_decode(path);
             EXPECT_EQ(d.channels, channels);
-            EXPECT_EQ((long) d.samples.size(), frames * channels) << frames;
+            EXPECT_EQ((long) d.s.size(), frames * channels) << frames;
             unlink(path.c_str());
         }
     rmdir(dir);
