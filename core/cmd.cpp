@@ -142,13 +142,18 @@ void cmd_get_CMD_MAP(fs_file fh, game_command *cmd)
     get_payload(fh, cmd_layout[CMD_MAP], cmd->w);
 }
 
-// The size field counts only for a type without a layout. It is unsigned, so
-// the skip always moves forward: a stream cannot loop on itself, and a skip
-// the file cannot make ends it.
+// The size field counts only for a type without a layout. The skip always
+// moves forward, so a stream cannot loop on itself; a skip the file cannot
+// make ends it. A size with its top bit set is one that, read as signed,
+// points backwards: no command is that long, and skipping it forwards in a
+// long replay would land in the middle of later commands, so it ends the
+// stream too.
 static int skip_payload(fs_file fh, int size)
 {
     if (size == 0)
         return 1;
+    if (size > 0x7FFF)
+        return 0;
 
     int end = fs_tell(fh) + size;
 

@@ -274,11 +274,18 @@ TEST_F(Cmd, UnknownTypesAreSkippedBySize)
 }
 
 // A size that points backwards (read as signed it would be -3 and rewind
-// onto itself) or beyond the file ends the stream for good.
+// onto itself) or beyond the file ends the stream for good, also when the
+// file is long enough for an unsigned skip to land inside later commands.
 TEST_F(Cmd, SkipThatCannotBeMadeEndsTheStream)
 {
+    std::string timers;
+    for (int i = 0; i < 12000; i++)
+        timers += timer_12_5;
+
     const stream_case cases[] = {
         {"size FFFD", coreio_bytes({0x21, 0xFD, 0xFF}) + timer_12_5},
+        {"size FFFD in a long stream", coreio_bytes({0x21, 0xFD, 0xFF}) + timers},
+        {"size 8000 in a long stream", coreio_bytes({0x21, 0x00, 0x80}) + timers},
         {"size past the end", coreio_bytes({0x21, 0x00, 0x01, 0xAA}) + timer_12_5},
         {"size missing", coreio_bytes({0x21})},
         {"half a size", coreio_bytes({0x21, 0x05})},
