@@ -365,6 +365,18 @@ static bool sol_valid_tree(const sol_file *fp)
     std::vector<unsigned char> state((size_t) fp->nc, UNSEEN);
     std::vector<int>           depth((size_t) fp->nc, 0);
     std::vector<int>           stack;
+    std::vector<unsigned char> parents((size_t) fp->nc, 0);
+
+    // A node reached from two parents is visited once per way down to it:
+    // a short chain of nodes whose children coincide would make the
+    // collision test take time exponential in its length.
+    for (int n = 0; n < fp->nc; n++)
+    {
+        if (fp->nv[n].ni >= 0 && ++parents[fp->nv[n].ni] > 1)
+            return false;
+        if (fp->nv[n].nj >= 0 && ++parents[fp->nv[n].nj] > 1)
+            return false;
+    }
 
     for (int root = 0; root < fp->nc; root++)
     {

@@ -288,6 +288,14 @@ static void two_nodes(sol_file *f)
     f->nc = 2;
 }
 
+static void three_nodes(sol_file *f)
+{
+    f->nv = (sol_node *) realloc(f->nv, 3 * sizeof (sol_node));
+    f->nv[1] = f->nv[0];
+    f->nv[2] = f->nv[0];
+    f->nc = 3;
+}
+
 static const bad_record bad_records[] = {
     { "unterminated text",      [](sol_file *f) { f->av[f->ac - 1] = 'x'; } },
     { "unterminated texture",   [](sol_file *f) { memset(f->mv[0].f, 'a', PATHMAX); } },
@@ -310,6 +318,9 @@ static const bad_record bad_records[] = {
     { "node lumps",             [](sol_file *f) { f->nv[0].lc = 2; } },
     { "node is its own child",  [](sol_file *f) { f->nv[0].ni = 0; } },
     { "node cycle",             [](sol_file *f) { two_nodes(f); f->nv[0].nj = 1; f->nv[1].ni = 0; } },
+    { "node twice a child",     [](sol_file *f) { two_nodes(f); f->nv[0].ni = 1; f->nv[0].nj = 1; } },
+    { "node of two parents",    [](sol_file *f) { three_nodes(f); f->nv[0].ni = 1; f->nv[0].nj = 2;
+                                                  f->nv[1].nj = 2; } },
     { "path next",              [](sol_file *f) { f->pv[0].pi = 2; } },
     { "path time zero",         [](sol_file *f) { f->pv[1].t = 0.0f; } },
     { "path time negative",     [](sol_file *f) { f->pv[0].t = -1.0f; } },
