@@ -169,6 +169,17 @@ void *image_load_jpg(const char *path, int *w, int *h, int *b)
     jpeg_create_decompress(&cinfo);
     fs_jpg_src(&cinfo, fh);
     jpeg_read_header(&cinfo, TRUE);
+
+    // A progressive picture is gathered whole inside jpeg_start_decompress,
+    // in memory for every pixel its header claims: refuse a forged size
+    // before libjpeg allocates and clears it.
+    if (image_bytes(cinfo.image_width, cinfo.image_height, cinfo.num_components) == 0)
+    {
+        jpeg_destroy_decompress(&cinfo);
+        fs_close(fh);
+        return NULL;
+    }
+
     jpeg_start_decompress(&cinfo);
 
     {

@@ -1,10 +1,13 @@
 #include <dirent.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <jpeglib.h>
 
 #include "core/fs.h"
 #include "presentation/base_image.h"
@@ -245,6 +248,80 @@ TEST_F(BaseImage, UndecodableJpegLoadsNothing)
     };
 
     expect_nothing_loads("bad.jpg", cases, sizeof cases / sizeof cases[0]);
+}
+
+// A small progressive JPEG whose frame header then claims w x h pixels.
+static std::vector<unsigned char> forged_progressive_jpg(int w, int h)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr       jerr;
+    unsigned char       *mem = NULL;
+    unsigned long        len = 0;
+    std::vector<unsigned char> row(16 * 3, 100);
+
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &mem, &len);
+    cinfo.image_width      = 16;
+    cinfo.image_height     = 16;
+    cinfo.input_components = 3;
+    cinfo.in_color_space   = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height)
+    {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+
+    std::vector<unsigned char> out(mem, mem + len);
+    free(mem);
+
+    // SOF2: marker, length (2), precision (1), height (2), width (2).
+    for (size_t i = 0; i + 9 < out.size(); i++)
+        if (out[i] == 0xFF && out[i + 1] == 0xC2)
+        {
+            out[i + 5] = (unsigned char) (h >> 8);
+            out[i + 6] = (unsigned char) h;
+            out[i + 7] = (unsigned char) (w >> 8);
+            out[i + 8] = (unsigned char) w;
+            return out;
+        }
+    return std::vector<unsigned char>();
+}
+
+static long max_rss_mb(void)
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss / 1024;
+}
+
+TEST_F(BaseImage, JpegClaimingAHugeSizeLoadsNothingAndTakesNoMemory)
+{
+    // 20000 x 20000 is more than a texture can hold; libjpeg would keep the
+    // coefficients of a progressive picture that size, over a gigabyte,
+    // before the first line is read (65500 x 65500 would take thirteen).
+    std::vector<unsigned char> jpg = forged_progressive_jpg(20000, 20000);
+    ASSERT_FALSE(jpg.empty());
+    ASSERT_TRUE(write_file(image_scratch_path("huge.jpg"), jpg));
+
+    long before = max_rss_mb();
+    int w = -1;
+    EXPECT_EQ(image_load("huge.jpg", &w, NULL, NULL), nullptr);
+    EXPECT_EQ(w, -1);
+    EXPECT_LT(max_rss_mb() - before, 100);
+
+    // The same file at its true size still loads.
+    jpg = forged_progressive_jpg(16, 16);
+    ASSERT_TRUE(write_file(image_scratch_path("small.jpg"), jpg));
+    void *p = image_load("small.jpg", &w, NULL, NULL);
+    EXPECT_NE(p, nullptr);
+    EXPECT_EQ(w, 16);
+    free(p);
 }
 
 TEST(ImageBuffers, SizesGrowToPowersOfTwo)
