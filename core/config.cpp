@@ -258,22 +258,29 @@ void config_init(void)
 }
 
 // As atoi, but a number too large for an int saturates instead of being
-// undefined.
-static int parse_int(const char *text)
+// undefined, and a text that holds no number at all is refused (0) so that
+// the setting keeps its value: "abc" must not turn the field of view to 0.
+static int parse_int(const char *text, int *v)
 {
-    long long n = strtoll(text, NULL, 10);
+    char *end;
+    long long n = strtoll(text, &end, 10);
 
-    if (n > INT_MAX) return INT_MAX;
-    if (n < INT_MIN) return INT_MIN;
-    return (int) n;
+    if (end == text)
+        return 0;
+
+    *v = (n > INT_MAX) ? INT_MAX : (n < INT_MIN) ? INT_MIN : (int) n;
+    return 1;
 }
 
-static int parse_mouse(const char *text)
+static int parse_mouse(const char *text, int *v)
 {
     for (int b = 0; b < MOUSE_NAME_COUNT; b++)
         if (strcmp(text, mouse_names[b]) == 0)
-            return b;
-    return parse_int(text);
+        {
+            *v = b;
+            return 1;
+        }
+    return parse_int(text, v);
 }
 
 // A key the file names by number (SDL had no name for it when saved) reads
@@ -309,19 +316,21 @@ static void config_key(const std::string &key, const char *value)
     for (int i = 0; i < OPTION_D_COUNT; i++)
     {
         config_int_option *row = &option_d[i];
-        int                v;
+        int                v  = row->cur;
+        int                ok = 1;
 
         if (key != row->name)
             continue;
 
         switch (row->kind)
         {
-        case OPT_MOUSE: v = parse_mouse(value);          break;
-        case OPT_KEY:   v = parse_key(value, row->def);  break;
-        default:        v = parse_int(value);            break;
+        case OPT_MOUSE: ok = parse_mouse(value, &v);      break;
+        case OPT_KEY:   v  = parse_key(value, row->def);  break;
+        default:        ok = parse_int(value, &v);        break;
         }
 
-        row->cur = within_limits(row, v) ? v : row->def;
+        if (ok)
+            row->cur = within_limits(row, v) ? v : row->def;
     }
 
     for (int i = 0; i < OPTION_S_COUNT; i++)

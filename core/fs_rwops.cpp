@@ -9,8 +9,9 @@ static int rwops_seek(SDL_RWops *rw, int offset, int whence)
 {
     fs_file fh = rwops_file(rw);
 
-    // fs_seek answers non-zero on success; SDL wants the new position.
-    if (fs_seek(fh, offset, whence) == 0)
+    // fs_seek answers 1 on success, 0 on failure and -1 when the position
+    // or length it needs is unknown; SDL wants the new position or -1.
+    if (fs_seek(fh, offset, whence) != 1)
         return -1;
     return fs_tell(fh);
 }
