@@ -1,8 +1,9 @@
 #include <math.h>
+#include <stddef.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "core/cmd.h"
-#include "core/list.h"
 #include "core/solid_phys.h"
 #include "core/vec3.h"
 
@@ -12,8 +13,12 @@ static sol_cmd_fn cmd_enq_fn;
 // Set while sol_step runs: commands are then held back until the step ends.
 static int defer_cmds;
 
-// Heap copies of the commands held back by the running step, newest first.
-static list *deferred_cmds;
+// Copies of the commands held back by the running step, oldest first. The
+// array is kept from step to step, so that a step makes no allocation once
+// it has grown to what the level needs.
+static game_command *deferred_cmds;
+static int           deferred_n;
+static int           deferred_cap;
 
 // The record every physics function fills before sol_cmd_enq. Words that a
 // command type does not use keep what an earlier command left there.
@@ -157,18 +162,51 @@ static void sol_body_v(float *w, const sol_file *fp, const sol_body *bp)
     }
 }
 
+// Whether the ball, at P from a point or from the start of the segment
+// 0 .. E (E zero for a point), lies so far from it that no contact can
+// come within reach. The reach passed in is twice the greatest distance
+// the ball can close plus a margin, and the bound grows with the size of
+// the coordinates: the tests below err by far less than that when they
+// report a contact, so a skipped test could only have reported none. A
+// NaN or infinite input is never skipped.
+static inline int sol_out_of_reach(const float *P, const float *E, float reach)
+{
+    float d2 = 0.0f;
+    float size = 0.0f;
+
+    // Written as plain selections, which compile to branch-free min and max.
+    for (int k = 0; k < 3; k++)
+    {
+        const float lo = (E[k] < 0.0f) ? E[k] : 0.0f;
+        const float hi = (E[k] > 0.0f) ? E[k] : 0.0f;
+        const float below = lo - P[k];
+        const float above = P[k] - hi;
+        float d = (below > above) ? below : above;
+
+        d = (d > 0.0f) ? d : 0.0f;
+
+        d2   += d * d;
+        size += fabsf(P[k]) + fabsf(E[k]);
+    }
+
+    const float limit = reach + 1e-4f * size;
+
+    return d2 > limit * limit;
+}
+
 // Earliest contact of the ball with one vertex of a body at offset o moving
 // at w. The point is written only with a time below LARGE.
 static float sol_test_vert(float *T, const sol_ball *up, const sol_vert *vp,
-                           const float *o, const float *w)
+                           const float *o, const float *w, float reach)
 {
+    static const float point[3] = { 0.0f, 0.0f, 0.0f };
     float O[3], P[3], V[3];
 
     v_add(O, o, vp->p);
     v_sub(P, up->p, O);
     v_sub(V, up->v, w);
 
-    if (v_dot(P, V) < 0.0f)
+    if (v_dot(P, V) < 0.0f && !sol_out_of_reach(P, point, reach))
     {
         float t = v_sol(P, V, up->r);
 
@@ -181,7 +219,8 @@ static float sol_test_vert(float *T, const sol_ball *up, const sol_vert *vp,
 }
 
 static float sol_test_edge(float *T, const sol_ball *up, const sol_file *fp,
-                           const sol_edge *ep, const float *o, const float *w)
+                           const sol_edge *ep, const float *o, const float *w,
+                           float reach)
 {
     const float *A = fp->vv[ep->vi].p;
     const float *B = fp->vv[ep->vj].p;
@@ -191,6 +230,9 @@ static float sol_test_edge(float *T, const sol_ball *up, const sol_file *fp,
     v_sub(P, up->p, o);
     v_sub(P, P, A);
     v_sub(V, up->v, w);
+
+    if (sol_out_of_reach(P, E, reach))
+        return LARGE;
 
     float ee = v_dot(E, E);
     float ep_dot = v_dot(E, P);
@@ -272,6 +314,153 @@ static int sol_test_side(float *t, float *Q, const sol_ball *up,
     return 1;
 }
 
+// The box around every corner and edge end of a lump.
+struct lump_box
+{
+    float lo[3], hi[3];
+};
+
+static inline void box_grow(lump_box *b, const float *p)
+{
+    // Plain selections compile to branch-free min and max.
+    b->lo[0] = (p[0] < b->lo[0]) ? p[0] : b->lo[0];
+    b->lo[1] = (p[1] < b->lo[1]) ? p[1] : b->lo[1];
+    b->lo[2] = (p[2] < b->lo[2]) ? p[2] : b->lo[2];
+    b->hi[0] = (p[0] > b->hi[0]) ? p[0] : b->hi[0];
+    b->hi[1] = (p[1] > b->hi[1]) ? p[1] : b->hi[1];
+    b->hi[2] = (p[2] > b->hi[2]) ? p[2] : b->hi[2];
+}
+
+static lump_box sol_lump_box(const sol_file *fp, const sol_lump *lp)
+{
+    lump_box b = { { +INFINITY, +INFINITY, +INFINITY },
+                   { -INFINITY, -INFINITY, -INFINITY } };
+
+    for (int i = 0; i < lp->vc; i++)
+        box_grow(&b, fp->vv[fp->iv[lp->v0 + i]].p);
+
+    // The edges' ends are the lump's corners in any level the builder makes,
+    // but a damaged file may say otherwise.
+    for (int i = 0; i < lp->ec; i++)
+    {
+        const sol_edge *ep = fp->ev + fp->iv[lp->e0 + i];
+
+        box_grow(&b, fp->vv[ep->vi].p);
+        box_grow(&b, fp->vv[ep->vj].p);
+    }
+    return b;
+}
+
+// While sol_step runs, nothing moves the level's corners, so the box of a
+// lump is made once per step, when first needed, and kept here by lump
+// index: a stamp equal to box_step marks a box made in the running step.
+// Outside a step the boxes are made afresh for each test.
+static const sol_file *box_file;
+static lump_box       *box_v;
+static unsigned int   *box_stamp;
+static int             box_cap;
+static unsigned int    box_step;
+
+static void sol_box_cache_begin(const sol_file *fp)
+{
+    box_file = NULL;
+
+    if (fp->lc > box_cap)
+    {
+        lump_box *v = (lump_box *) realloc(box_v, (size_t) fp->lc * sizeof (*v));
+
+        if (v)
+            box_v = v;
+
+        unsigned int *st = (unsigned int *) realloc(box_stamp, (size_t) fp->lc * sizeof (*st));
+
+        if (st)
+            box_stamp = st;
+
+        if (!v || !st)
+            return;
+
+        for (int i = box_cap; i < fp->lc; i++)
+            box_stamp[i] = 0;
+
+        box_cap = fp->lc;
+    }
+
+    // Stamp 0 is never current, so a wrapped counter starts every box anew.
+    if (++box_step == 0)
+    {
+        for (int i = 0; i < box_cap; i++)
+            box_stamp[i] = 0;
+        box_step = 1;
+    }
+    box_file = fp;
+}
+
+static void sol_box_cache_end(void)
+{
+    box_file = NULL;
+}
+
+static lump_box sol_lump_box_cached(const sol_file *fp, const sol_lump *lp)
+{
+    const ptrdiff_t li = lp - fp->lv;
+
+    if (fp != box_file || li < 0 || li >= fp->lc)
+        return sol_lump_box(fp, lp);
+
+    if (box_stamp[li] != box_step)
+    {
+        box_v[li] = sol_lump_box(fp, lp);
+        box_stamp[li] = box_step;
+    }
+    return box_v[li];
+}
+
+// Within the time u the ball comes at most r + |v - w| u nearer to any
+// point of a body moving at w; twice that, and a margin, is the reach the
+// corner and edge tests are given. The best time of a lump only falls as
+// its tests go on, so the reach made with the first holds for them all.
+static float sol_reach(const sol_ball *up, const float *w, float u)
+{
+    float V[3];
+
+    v_sub(V, up->v, w);
+
+    return 2.0f * (up->r + v_len(V) * u) + 0.01f;
+}
+
+// Whether the ball can come near the box around every corner and edge end
+// of the lump: the bound of sol_out_of_reach, for all of them at once, from
+// the ball's place relative to the body.
+static int sol_lump_in_reach(const sol_ball *up, const sol_file *fp,
+                             const sol_lump *lp, const float *o,
+                             const float *w, float u)
+{
+    const lump_box b = sol_lump_box_cached(fp, lp);
+    float X[3];
+
+    v_sub(X, up->p, o);
+
+    float d2 = 0.0f;
+    float size = 0.0f;
+
+    for (int k = 0; k < 3; k++)
+    {
+        const float below = b.lo[k] - X[k];
+        const float above = X[k] - b.hi[k];
+        float d = (below > above) ? below : above;
+
+        d = (d > 0.0f) ? d : 0.0f;
+
+        d2   += d * d;
+        size += fabsf(up->p[k]) + fabsf(o[k]) + fabsf(b.lo[k]) + fabsf(b.hi[k]);
+    }
+
+    const float limit = sol_reach(up, w, u) + 1e-4f * size;
+
+    return !(d2 > limit * limit);
+}
+
 // Earliest contact below u with one lump; T receives its point.
 static float sol_test_lump(float *T, const sol_ball *up, const sol_file *fp,
                            const sol_lump *lp, const float *o, const float *w,
@@ -279,11 +468,13 @@ static float sol_test_lump(float *T, const sol_ball *up, const sol_file *fp,
 {
     float Q[3], t;
 
-    if (up->r > 0.0f)
+    if (up->r > 0.0f && sol_lump_in_reach(up, fp, lp, o, w, u))
     {
+        const float reach = sol_reach(up, w, u);
+
         for (int i = 0; i < lp->vc; i++)
         {
-            t = sol_test_vert(Q, up, fp->vv + fp->iv[lp->v0 + i], o, w);
+            t = sol_test_vert(Q, up, fp->vv + fp->iv[lp->v0 + i], o, w, reach);
 
             // A time of LARGE has no point; a limit above it is possible.
             if (t < u && t < LARGE)
@@ -295,7 +486,7 @@ static float sol_test_lump(float *T, const sol_ball *up, const sol_file *fp,
 
         for (int i = 0; i < lp->ec; i++)
         {
-            t = sol_test_edge(Q, up, fp, fp->ev + fp->iv[lp->e0 + i], o, w);
+            t = sol_test_edge(Q, up, fp, fp->ev + fp->iv[lp->e0 + i], o, w, reach);
 
             if (t < u && t < LARGE)
             {
@@ -436,63 +627,48 @@ void sol_cmd_enq(void)
         return;
     }
 
-    // A body's later time or path replaces its earlier one of this step.
+    // A body's later time or path replaces its earlier one of this step:
+    // the earlier one leaves its place, and the later one goes last.
     if (cmd_is_per_body(cmd.type))
     {
-        for (list **lp = &deferred_cmds; *lp; lp = &(*lp)->next)
+        for (int i = 0; i < deferred_n; i++)
         {
-            game_command *old = (game_command *) (*lp)->data;
+            const game_command *old = deferred_cmds + i;
 
             if (old->type == cmd.type && old->w[0].i == cmd.w[0].i)
             {
-                free(old);
-                *lp = list_rest(*lp);
+                memmove(deferred_cmds + i, deferred_cmds + i + 1,
+                        (size_t) (deferred_n - i - 1) * sizeof (game_command));
+                deferred_n--;
                 break;
             }
         }
     }
 
-    game_command *copy = (game_command *) malloc(sizeof (game_command));
-
-    if (!copy)
-        return;
-
-    *copy = cmd;
-
-    list *cell = list_cons(copy, deferred_cmds);
-
-    if (!cell)
+    if (deferred_n == deferred_cap)
     {
-        free(copy);
-        return;
+        const int cap = deferred_cap ? deferred_cap * 2 : 32;
+        game_command *v = (game_command *) realloc(deferred_cmds,
+                                                   (size_t) cap * sizeof (game_command));
+
+        // Out of memory the command is lost, as a failed copy always was.
+        if (!v)
+            return;
+
+        deferred_cmds = v;
+        deferred_cap  = cap;
     }
-    deferred_cmds = cell;
+    deferred_cmds[deferred_n++] = cmd;
 }
 
-// Hands the held-back commands to the hook, oldest first, and frees them.
+// Hands the held-back commands to the hook, oldest first.
 static void sol_cmd_deliver(void)
 {
-    list *oldest = NULL;
-
-    while (deferred_cmds)
-    {
-        list *next = deferred_cmds->next;
-
-        deferred_cmds->next = oldest;
-        oldest = deferred_cmds;
-        deferred_cmds = next;
-    }
-
-    while (oldest)
-    {
-        game_command *copy = (game_command *) oldest->data;
-
+    for (int i = 0; i < deferred_n; i++)
         if (cmd_enq_fn)
-            cmd_enq_fn(copy);
+            cmd_enq_fn(deferred_cmds + i);
 
-        free(copy);
-        oldest = list_rest(oldest);
-    }
+    deferred_n = 0;
 }
 
 static void sol_cmd_step_simulation(float dt)
@@ -707,6 +883,7 @@ float sol_step(sol_file *fp, const float *g, float dt, int ui)
     float bump = 0.0f;
 
     defer_cmds = 1;
+    sol_box_cache_begin(fp);
 
     if (0 <= ui && ui < fp->uc)
     {
@@ -741,6 +918,7 @@ float sol_step(sol_file *fp, const float *g, float dt, int ui)
         sol_pendulum(up, vstart, g, dt);
     }
 
+    sol_box_cache_end();
     sol_cmd_deliver();
     defer_cmds = 0;
 
