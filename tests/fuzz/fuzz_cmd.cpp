@@ -9,13 +9,6 @@
 #include "core/fs.h"
 #include "fuzz_common.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    (void) argc;
-    fuzz_setup((*argv)[0]);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz_put_file("in.tlr", data, size);

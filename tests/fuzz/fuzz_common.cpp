@@ -41,3 +41,11 @@ void fuzz_put_file(const char *name, const uint8_t *data, size_t size)
         abort();
     }
 }
+
+// Every target starts the same way: the file system over a scratch folder.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    (void) argc;
+    fuzz_setup((*argv)[0]);
+    return 0;
+}

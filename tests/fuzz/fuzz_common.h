@@ -8,7 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Starts the virtual file system over a fresh scratch folder. Returns the
+// Starts the virtual file system over a fresh scratch folder; every
+// target's LLVMFuzzerInitialize (defined once, in fuzz_common.cpp) calls it. Returns the
 // folder's host path.
 const char *fuzz_setup(const char *argv0);
 

@@ -9,12 +9,10 @@
 #include "core/config.h"
 #include "fuzz_common.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+static int config_init_once(void)
 {
-    (void) argc;
-    fuzz_setup((*argv)[0]);
     config_init();
-    return 0;
+    return 1;
 }
 
 static void expect_range(const char *what, int i, int lo, int hi)
@@ -30,6 +28,9 @@ static void expect_range(const char *what, int i, int lo, int hi)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static int ready = config_init_once();
+
+    (void) ready;
     fuzz_put_file(CONFIG_FILE, data, size);
     config_load();
 

@@ -8,13 +8,6 @@
 #include "fuzz_common.h"
 #include "level_walk.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    (void) argc;
-    fuzz_setup((*argv)[0]);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     sol_file file;

@@ -9,13 +9,6 @@
 #include "fuzz_common.h"
 #include "line_walk.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    (void) argc;
-    fuzz_setup((*argv)[0]);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz_put_file("in.txt", data, size);

@@ -10,13 +10,6 @@
 #include "fuzz_common.h"
 #include "line_walk.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    (void) argc;
-    fuzz_setup((*argv)[0]);
-    return 0;
-}
-
 static void walk_tree(const char *dir, int depth)
 {
     array *items = fs_dir_scan(dir, NULL);
