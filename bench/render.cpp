@@ -21,6 +21,7 @@
 #include "core/fs.h"
 #include "presentation/solid_gl.h"
 #include "presentation/video.h"
+#include "tests/support/level_block.h"
 
 static const int GRID   = 64;       // floor tiles per side
 static const int BODIES = 24;       // moving platforms
@@ -198,22 +199,15 @@ static int store_level(const char *name)
     for (sol_body &b : B.bv)
         b.ni = 0;
 
-    auto copy = [](auto &v, int *count) {
-        using T = typename std::decay_t<decltype(v)>::value_type;
-        *count = (int) v.size();
-        T *p = (T *) calloc(v.size(), sizeof (T));
-        memcpy((void *) p, v.data(), v.size() * sizeof (T));
-        return p;
-    };
-    f.mv = copy(B.mv, &f.mc);
-    f.vv = copy(B.vv, &f.vc);
-    f.sv = copy(B.sv, &f.sc);
-    f.tv = copy(B.tv, &f.tc);
-    f.gv = copy(B.gv, &f.gc);
-    f.nv = copy(nv,   &f.nc);
-    f.pv = copy(B.pv, &f.pc);
-    f.bv = copy(B.bv, &f.bc);
-    f.iv = copy(B.iv, &f.ic);
+    f.mv = level_block(B.mv, &f.mc);
+    f.vv = level_block(B.vv, &f.vc);
+    f.sv = level_block(B.sv, &f.sc);
+    f.tv = level_block(B.tv, &f.tc);
+    f.gv = level_block(B.gv, &f.gc);
+    f.nv = level_block(nv,   &f.nc);
+    f.pv = level_block(B.pv, &f.pc);
+    f.bv = level_block(B.bv, &f.bc);
+    f.iv = level_block(B.iv, &f.ic);
 
     int ok = sol_stor(&f, name);
     sol_free(&f);

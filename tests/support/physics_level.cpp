@@ -4,6 +4,7 @@
 #include "core/cmd.h"
 #include "core/solid_phys.h"
 #include "support/physics_level.h"
+#include "support/level_block.h"
 
 static std::vector<game_command> recorded;
 
@@ -209,36 +210,23 @@ int phys_swch(phys_level &L, const float *p, float r, int pi, float t0, int f0,
     return (int) L.xv.size() - 1;
 }
 
-template <class T> static T *block(const std::vector<T> &v, int *count)
-{
-    *count = (int) v.size();
-
-    if (v.empty())
-        return NULL;
-
-    T *p = (T *) malloc(v.size() * sizeof (T));
-
-    memcpy(p, v.data(), v.size() * sizeof (T));
-    return p;
-}
-
 void phys_make(sol_file *fp, const phys_level &L)
 {
     memset(fp, 0, sizeof (*fp));
 
-    fp->vv = block(L.vv, &fp->vc);
-    fp->ev = block(L.ev, &fp->ec);
-    fp->sv = block(L.sv, &fp->sc);
-    fp->lv = block(L.lv, &fp->lc);
-    fp->nv = block(L.nv, &fp->nc);
-    fp->pv = block(L.pv, &fp->pc);
-    fp->bv = block(L.bv, &fp->bc);
-    fp->hv = block(L.hv, &fp->hc);
-    fp->zv = block(L.zv, &fp->zc);
-    fp->jv = block(L.jv, &fp->jc);
-    fp->xv = block(L.xv, &fp->xc);
-    fp->uv = block(L.uv, &fp->uc);
-    fp->iv = block(L.iv, &fp->ic);
+    fp->vv = level_block(L.vv, &fp->vc);
+    fp->ev = level_block(L.ev, &fp->ec);
+    fp->sv = level_block(L.sv, &fp->sc);
+    fp->lv = level_block(L.lv, &fp->lc);
+    fp->nv = level_block(L.nv, &fp->nc);
+    fp->pv = level_block(L.pv, &fp->pc);
+    fp->bv = level_block(L.bv, &fp->bc);
+    fp->hv = level_block(L.hv, &fp->hc);
+    fp->zv = level_block(L.zv, &fp->zc);
+    fp->jv = level_block(L.jv, &fp->jc);
+    fp->xv = level_block(L.xv, &fp->xc);
+    fp->uv = level_block(L.uv, &fp->uc);
+    fp->iv = level_block(L.iv, &fp->ic);
 }
 
 void phys_free(sol_file *fp)

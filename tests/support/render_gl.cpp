@@ -15,6 +15,7 @@
 #include "core/fs.h"
 #include "presentation/solid_gl.h"
 #include "presentation/video.h"
+#include "support/level_block.h"
 
 static std::string scratch;
 
@@ -228,18 +229,6 @@ sol_billboard &render_bill(render_level &L, int mi, float w, float h)
     return L.rv.back();
 }
 
-template <class T>
-static T *copy_array(const std::vector<T> &v, int *count)
-{
-    *count = (int) v.size();
-    if (v.empty())
-        return NULL;
-
-    T *p = (T *) calloc(v.size(), sizeof (T));
-    memcpy((void *) p, v.data(), v.size() * sizeof (T));
-    return p;
-}
-
 void render_dict(const std::vector<std::pair<std::string, std::string>> &dict,
                  std::vector<char> &av, std::vector<sol_dict> &dv)
 {
@@ -285,24 +274,24 @@ int render_store(const render_level &L, const char *name)
     std::vector<sol_dict> dv;
     render_dict(M.dict, av, dv);
 
-    f.av = copy_array(av, &f.ac);
-    f.dv = copy_array(dv, &f.dc);
-    f.mv = copy_array(M.mv, &f.mc);
-    f.vv = copy_array(M.vv, &f.vc);
-    f.sv = copy_array(M.sv, &f.sc);
-    f.tv = copy_array(M.tv, &f.tc);
-    f.gv = copy_array(M.gv, &f.gc);
-    f.nv = copy_array(nv, &f.nc);
-    f.pv = copy_array(M.pv, &f.pc);
-    f.bv = copy_array(M.bv, &f.bc);
-    f.hv = copy_array(M.hv, &f.hc);
-    f.zv = copy_array(M.zv, &f.zc);
-    f.jv = copy_array(M.jv, &f.jc);
-    f.xv = copy_array(M.xv, &f.xc);
-    f.rv = copy_array(M.rv, &f.rc);
-    f.uv = copy_array(M.uv, &f.uc);
-    f.wv = copy_array(M.wv, &f.wc);
-    f.iv = copy_array(iv, &f.ic);
+    f.av = level_block(av, &f.ac);
+    f.dv = level_block(dv, &f.dc);
+    f.mv = level_block(M.mv, &f.mc);
+    f.vv = level_block(M.vv, &f.vc);
+    f.sv = level_block(M.sv, &f.sc);
+    f.tv = level_block(M.tv, &f.tc);
+    f.gv = level_block(M.gv, &f.gc);
+    f.nv = level_block(nv, &f.nc);
+    f.pv = level_block(M.pv, &f.pc);
+    f.bv = level_block(M.bv, &f.bc);
+    f.hv = level_block(M.hv, &f.hc);
+    f.zv = level_block(M.zv, &f.zc);
+    f.jv = level_block(M.jv, &f.jc);
+    f.xv = level_block(M.xv, &f.xc);
+    f.rv = level_block(M.rv, &f.rc);
+    f.uv = level_block(M.uv, &f.uc);
+    f.wv = level_block(M.wv, &f.wc);
+    f.iv = level_block(iv, &f.ic);
 
     int ok = sol_stor(&f, name);
     sol_free(&f);
