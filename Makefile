@@ -42,7 +42,7 @@ test-asan: deps
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@set -e; for b in $(BUILD)/bench/bench_*; do \
-	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_color=false; done
 
 fuzz: build
 	@sh tools/install-deps.sh --fuzz
