@@ -162,17 +162,16 @@ static void sol_body_v(float *w, const sol_file *fp, const sol_body *bp)
     }
 }
 
-// Whether the ball, at P from a point or from the start of the segment
-// 0 .. E (E zero for a point), lies so far from it that no contact can
-// come within reach. The reach passed in is twice the greatest distance
-// the ball can close plus a margin, and the bound grows with the size of
-// the coordinates: the tests below err by far less than that when they
-// report a contact, so a skipped test could only have reported none. A
-// NaN or infinite input is never skipped.
-static inline int sol_out_of_reach(const float *P, const float *E, float reach)
+// Whether the ball, at P from the segment 0 .. E, lies farther from it than
+// the limit, whose square is given. The limit (made by sol_lump_reach) is
+// twice the greatest distance the ball can close, and a margin that grows
+// with the size of the coordinates: the tests below err by far less than
+// that when they report a contact, so a skipped test could only have
+// reported none. A NaN coordinate, which may be skipped here, gives no
+// contact in the tests either.
+static inline int sol_edge_out_of_reach(const float *P, const float *E, float limit2)
 {
     float d2 = 0.0f;
-    float size = 0.0f;
 
     // Written as plain selections, which compile to branch-free min and max.
     for (int k = 0; k < 3; k++)
@@ -184,29 +183,24 @@ static inline int sol_out_of_reach(const float *P, const float *E, float reach)
         float d = (below > above) ? below : above;
 
         d = (d > 0.0f) ? d : 0.0f;
-
-        d2   += d * d;
-        size += fabsf(P[k]) + fabsf(E[k]);
+        d2 += d * d;
     }
-
-    const float limit = reach + 1e-4f * size;
-
-    return d2 > limit * limit;
+    return d2 > limit2;
 }
 
 // Earliest contact of the ball with one vertex of a body at offset o moving
 // at w. The point is written only with a time below LARGE.
 static float sol_test_vert(float *T, const sol_ball *up, const sol_vert *vp,
-                           const float *o, const float *w, float reach)
+                           const float *o, const float *w, float limit2)
 {
-    static const float point[3] = { 0.0f, 0.0f, 0.0f };
     float O[3], P[3], V[3];
 
     v_add(O, o, vp->p);
     v_sub(P, up->p, O);
     v_sub(V, up->v, w);
 
-    if (v_dot(P, V) < 0.0f && !sol_out_of_reach(P, point, reach))
+    // Skipping a vertex out of reach, as in sol_edge_out_of_reach.
+    if (v_dot(P, V) < 0.0f && !(v_dot(P, P) > limit2))
     {
         float t = v_sol(P, V, up->r);
 
@@ -220,7 +214,7 @@ static float sol_test_vert(float *T, const sol_ball *up, const sol_vert *vp,
 
 static float sol_test_edge(float *T, const sol_ball *up, const sol_file *fp,
                            const sol_edge *ep, const float *o, const float *w,
-                           float reach)
+                           float limit2)
 {
     const float *A = fp->vv[ep->vi].p;
     const float *B = fp->vv[ep->vj].p;
@@ -231,7 +225,7 @@ static float sol_test_edge(float *T, const sol_ball *up, const sol_file *fp,
     v_sub(P, P, A);
     v_sub(V, up->v, w);
 
-    if (sol_out_of_reach(P, E, reach))
+    if (sol_edge_out_of_reach(P, E, limit2))
         return LARGE;
 
     float ee = v_dot(E, E);
@@ -336,17 +330,33 @@ static lump_box sol_lump_box(const sol_file *fp, const sol_lump *lp)
     lump_box b = { { +INFINITY, +INFINITY, +INFINITY },
                    { -INFINITY, -INFINITY, -INFINITY } };
 
-    for (int i = 0; i < lp->vc; i++)
-        box_grow(&b, fp->vv[fp->iv[lp->v0 + i]].p);
+    // The builder lists a lump's corners as one run of vertices, and its
+    // edges join those corners: an edge end inside the run is in the box
+    // already. A damaged file may say otherwise, and then the end counts.
+    int first = (lp->vc > 0) ? fp->iv[lp->v0] : 0;
+    int run = 1;
 
-    // The edges' ends are the lump's corners in any level the builder makes,
-    // but a damaged file may say otherwise.
+    for (int i = 0; i < lp->vc; i++)
+    {
+        const int vi = fp->iv[lp->v0 + i];
+
+        run = run && (vi == first + i);
+        box_grow(&b, fp->vv[vi].p);
+    }
+
+    if (!run)
+        first = 0, run = 0;
+    else
+        run = lp->vc;
+
     for (int i = 0; i < lp->ec; i++)
     {
         const sol_edge *ep = fp->ev + fp->iv[lp->e0 + i];
 
-        box_grow(&b, fp->vv[ep->vi].p);
-        box_grow(&b, fp->vv[ep->vj].p);
+        if (!(first <= ep->vi && ep->vi < first + run))
+            box_grow(&b, fp->vv[ep->vi].p);
+        if (!(first <= ep->vj && ep->vj < first + run))
+            box_grow(&b, fp->vv[ep->vj].p);
     }
     return b;
 }
@@ -416,29 +426,21 @@ static lump_box sol_lump_box_cached(const sol_file *fp, const sol_lump *lp)
     return box_v[li];
 }
 
-// Within the time u the ball comes at most r + |v - w| u nearer to any
-// point of a body moving at w; twice that, and a margin, is the reach the
-// corner and edge tests are given. The best time of a lump only falls as
-// its tests go on, so the reach made with the first holds for them all.
-static float sol_reach(const sol_ball *up, const float *w, float u)
-{
-    float V[3];
-
-    v_sub(V, up->v, w);
-
-    return 2.0f * (up->r + v_len(V) * u) + 0.01f;
-}
-
-// Whether the ball can come near the box around every corner and edge end
-// of the lump: the bound of sol_out_of_reach, for all of them at once, from
-// the ball's place relative to the body.
-static int sol_lump_in_reach(const sol_ball *up, const sol_file *fp,
-                             const sol_lump *lp, const float *o,
-                             const float *w, float u)
+// The reach of the corner and edge tests of a lump, squared, or a negative
+// value when the ball cannot come near any of them. Within the time u the
+// ball comes at most r + |v - w| u nearer to any point of a body moving at
+// w; the reach is twice that, and a margin of 0.01 and of 1e-4 times the
+// size of every coordinate involved, which the box bounds for each corner
+// and edge of the lump. The best time of a lump only falls as its tests go
+// on, so the reach made with the first holds for them all.
+static float sol_lump_reach(const sol_ball *up, const sol_file *fp,
+                            const sol_lump *lp, const float *o,
+                            const float *w, float u)
 {
     const lump_box b = sol_lump_box_cached(fp, lp);
-    float X[3];
+    float V[3], X[3];
 
+    v_sub(V, up->v, w);
     v_sub(X, up->p, o);
 
     float d2 = 0.0f;
@@ -448,17 +450,22 @@ static int sol_lump_in_reach(const sol_ball *up, const sol_file *fp,
     {
         const float below = b.lo[k] - X[k];
         const float above = X[k] - b.hi[k];
+        const float far = (fabsf(b.lo[k]) > fabsf(b.hi[k])) ? fabsf(b.lo[k]) : fabsf(b.hi[k]);
         float d = (below > above) ? below : above;
 
         d = (d > 0.0f) ? d : 0.0f;
 
         d2   += d * d;
-        size += fabsf(up->p[k]) + fabsf(o[k]) + fabsf(b.lo[k]) + fabsf(b.hi[k]);
+        size += fabsf(up->p[k]) + fabsf(o[k]) + 3.0f * far;
     }
 
-    const float limit = sol_reach(up, w, u) + 1e-4f * size;
+    const float limit = 2.0f * (up->r + v_len(V) * u) + 0.01f + 1e-4f * size;
 
-    return !(d2 > limit * limit);
+    // A NaN limit never compares, and keeps every test.
+    if (d2 > limit * limit)
+        return -1.0f;
+
+    return (limit * limit >= 0.0f) ? limit * limit : INFINITY;
 }
 
 // Earliest contact below u with one lump; T receives its point.
@@ -468,13 +475,13 @@ static float sol_test_lump(float *T, const sol_ball *up, const sol_file *fp,
 {
     float Q[3], t;
 
-    if (up->r > 0.0f && sol_lump_in_reach(up, fp, lp, o, w, u))
-    {
-        const float reach = sol_reach(up, w, u);
+    const float limit2 = (up->r > 0.0f) ? sol_lump_reach(up, fp, lp, o, w, u) : -1.0f;
 
+    if (limit2 >= 0.0f)
+    {
         for (int i = 0; i < lp->vc; i++)
         {
-            t = sol_test_vert(Q, up, fp->vv + fp->iv[lp->v0 + i], o, w, reach);
+            t = sol_test_vert(Q, up, fp->vv + fp->iv[lp->v0 + i], o, w, limit2);
 
             // A time of LARGE has no point; a limit above it is possible.
             if (t < u && t < LARGE)
@@ -486,7 +493,7 @@ static float sol_test_lump(float *T, const sol_ball *up, const sol_file *fp,
 
         for (int i = 0; i < lp->ec; i++)
         {
-            t = sol_test_edge(Q, up, fp, fp->ev + fp->iv[lp->e0 + i], o, w, reach);
+            t = sol_test_edge(Q, up, fp, fp->ev + fp->iv[lp->e0 + i], o, w, limit2);
 
             if (t < u && t < LARGE)
             {
