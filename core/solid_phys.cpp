@@ -330,32 +330,30 @@ static lump_box sol_lump_box(const sol_file *fp, const sol_lump *lp)
     lump_box b = { { +INFINITY, +INFINITY, +INFINITY },
                    { -INFINITY, -INFINITY, -INFINITY } };
 
-    // The builder lists a lump's corners as one run of vertices, and its
-    // edges join those corners: an edge end inside the run is in the box
-    // already. A damaged file may say otherwise, and then the end counts.
-    int first = (lp->vc > 0) ? fp->iv[lp->v0] : 0;
-    int run = 1;
+    // The builder lists a lump's corners as one run of vertices, from first
+    // on, and its edges join those corners: an edge end inside the run is
+    // in the box already. A damaged file may say otherwise, and then the
+    // end counts. Unsigned sums cannot overflow on such a file.
+    const unsigned first = (lp->vc > 0) ? (unsigned) fp->iv[lp->v0] : 0u;
+    unsigned run = (lp->vc > 0) ? (unsigned) lp->vc : 0u;
 
     for (int i = 0; i < lp->vc; i++)
     {
         const int vi = fp->iv[lp->v0 + i];
 
-        run = run && (vi == first + i);
+        if ((unsigned) vi != first + (unsigned) i)
+            run = 0;
+
         box_grow(&b, fp->vv[vi].p);
     }
-
-    if (!run)
-        first = 0, run = 0;
-    else
-        run = lp->vc;
 
     for (int i = 0; i < lp->ec; i++)
     {
         const sol_edge *ep = fp->ev + fp->iv[lp->e0 + i];
 
-        if (!(first <= ep->vi && ep->vi < first + run))
+        if ((unsigned) ep->vi - first >= run)
             box_grow(&b, fp->vv[ep->vi].p);
-        if (!(first <= ep->vj && ep->vj < first + run))
+        if ((unsigned) ep->vj - first >= run)
             box_grow(&b, fp->vv[ep->vj].p);
     }
     return b;
