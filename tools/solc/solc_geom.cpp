@@ -269,7 +269,7 @@ static int make_node(const std::vector<geom_box> &boxes, const std::vector<int> 
                      int depth, std::vector<geom_node> *nodes)
 {
     int        i = (int) nodes->size();
-    tree_split s;
+    tree_split s = { 0, 0.0f, 0 };
 
     nodes->push_back({ -1, 0.0f, {}, -1, -1 });
 
