@@ -464,8 +464,10 @@ TEST_F(Objects, ItemsKeepTheirOwnTintsAndTheBatchRestoresTheState)
 
     render_rgb y = render_pixel(128 - 64, 128);
     render_rgb b = render_pixel(128 + 64, 128);
-    EXPECT_EQ(255, y.r); EXPECT_EQ(255, y.g); EXPECT_NEAR(51, y.b, 1);
-    EXPECT_NEAR(51, b.r, 1); EXPECT_NEAR(51, b.g, 1); EXPECT_EQ(255, b.b);
+    // The shipped coin is found before the square, and its grey texture
+    // scales every channel alike: each coin keeps the proportions of its tint.
+    EXPECT_GT(y.r, 200); EXPECT_EQ(y.r, y.g); EXPECT_NEAR(y.r * 0.2, y.b, 2);
+    EXPECT_GT(b.b, 200); EXPECT_EQ(b.r, b.g); EXPECT_NEAR(b.b * 0.2, b.r, 2);
 
     float c[4];
     glGetFloatv(GL_CURRENT_COLOR, c);

@@ -69,6 +69,26 @@ bool image_parse(const std::string &text, image_desc *d, std::string *err)
             ok = read_floats(in, d->floor_color, 3);
         else if (key == "ball")
             ok = read_floats(in, d->ball_color, 3);
+        else if (key == "back")
+            ok = read_floats(in, d->back, 3);
+        else if (key == "relief")
+            ok = read_floats(in, &d->relief, 1);
+        else if (key == "points")
+            ok = (bool) (in >> d->points) && d->points >= 0 && d->points <= 64;
+        else if (key == "star")
+            ok = read_floats(in, &d->star, 1);
+        else if (key == "arrows")
+            ok = (bool) (in >> d->arrows) && d->arrows >= 1 && d->arrows <= 16;
+        else if (key == "point")
+            ok = (bool) (in >> d->point) && (d->point == "in" || d->point == "out");
+        else if (key == "dots")
+            ok = (bool) (in >> d->dots) && d->dots >= 2 && d->dots <= 256 && d->dots % 2 == 0;
+        else if (key == "edge")
+            ok = read_floats(in, &d->edge, 1);
+        else if (key == "spot")
+            ok = read_floats(in, d->spot, 3);
+        else if (key == "shift")
+            ok = read_floats(in, d->shift, 2);
         else
         {
             *err = "line " + std::to_string(number) + ": unknown key '" + key + "'";
@@ -288,11 +308,182 @@ static void draw_icon(const image_desc &d, image_pixels *p)
         }
 }
 
+// Coordinates from the picture's centre, in widths: x to the right, y down.
+static void centred(const image_desc &d, float c, float r, float *x, float *y)
+{
+    *x = (c + 0.5f) / (float) d.width - 0.5f;
+    *y = ((r + 0.5f) / (float) d.height - 0.5f) * d.height / d.width;
+}
+
+// The coin face as a height from 0 (the field) up: a raised rim from inner
+// outwards, a thin ring inside it and a star in the middle.
+static float coin_height(const image_desc &d, float x, float y)
+{
+    const float bevel = 0.04f;
+    float r = hypotf(x, y);
+    float h = smoothstep(d.inner - bevel, d.inner, r);
+
+    float ring = 0.8f * d.inner;
+    h += 0.5f * (1 - smoothstep(0.006f, 0.014f, fabsf(r - ring)));
+
+    if (d.points > 0)
+    {
+        // The star's outline swings between its tips and its notches.
+        float a = atan2f(x, -y) * d.points / (2 * (float) M_PI);
+        float tri = fabsf(a - floorf(a + 0.5f)) * 2;
+        float reach = d.star * (1 - 0.55f * tri);
+        h += 0.8f * (1 - smoothstep(reach - bevel * 0.6f, reach, r));
+    }
+    return h;
+}
+
+// Shaded by a light from the upper left, so the raised parts catch it on
+// that side; a flat part keeps the colour as given.
+static float coin_shade(const image_desc &d, float x, float y)
+{
+    float tone = 0.8f + 0.2f * clamp01(coin_height(d, x, y));
+    const float e = 0.004f;
+    const float L[3] = { -0.5f, -0.5f, 0.7071f };
+    float gx = (coin_height(d, x + e, y) - coin_height(d, x - e, y)) / (2 * e);
+    float gy = (coin_height(d, x, y + e) - coin_height(d, x, y - e)) / (2 * e);
+    float k  = d.relief * 0.04f;
+    float n[3] = { -gx * k, -gy * k, 1 };
+    float len = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    float dot = (n[0] * L[0] + n[1] * L[1] + n[2] * L[2]) / len;
+    return tone * (0.3f + 0.7f * dot / L[2]);
+}
+
+static void draw_coin(const image_desc &d, image_pixels *p)
+{
+    const int n = 3;                        // n x n samples per pixel
+
+    for (int r = 0; r < d.height; r++)
+        for (int c = 0; c < d.width; c++)
+        {
+            float k = 0;
+            for (int i = 0; i < n; i++)
+                for (int j = 0; j < n; j++)
+                {
+                    float x, y;
+                    centred(d, c + (j + 0.5f) / n - 0.5f, r + (i + 0.5f) / n - 0.5f, &x, &y);
+                    k += coin_shade(d, x, y);
+                }
+            k /= n * n;
+            unsigned char *q = &p->data[((size_t) r * d.width + c) * 3];
+            for (int i = 0; i < 3; i++)
+                q[i] = byte(d.color[i] * k);
+        }
+}
+
+// Chevrons on the four sides of the centre, each side's pointing at it or
+// away from it; the square's diagonals part the sides.
+static void draw_arrows(const image_desc &d, image_pixels *p)
+{
+    const float slope = 1, from = 0.15f, to = 0.36f, wing = 0.17f;
+    const float span = d.arrows > 1 ? (to - from) / (d.arrows - 1) : 0;
+    const float across = sqrtf(1 + slope * slope);
+
+    for (int r = 0; r < d.height; r++)
+        for (int c = 0; c < d.width; c++)
+        {
+            float x, y;
+            centred(d, (float) c, (float) r, &x, &y);
+            float along = fmaxf(fabsf(x), fabsf(y));
+            float side  = fminf(fabsf(x), fabsf(y));
+            float v = d.point == "in" ? along - slope * side : along + slope * side;
+
+            float a = 0;
+            for (int i = 0; i < d.arrows; i++)
+            {
+                float dist = fabsf(v - (from + i * span)) / across;
+                a = fmaxf(a, 1 - smoothstep(d.thickness * 0.7f, d.thickness, dist));
+            }
+            // Short wings, so that each side's arrows stand apart from the next side's.
+            a *= 1 - smoothstep(wing - d.thickness, wing, side);
+
+            unsigned char *q = &p->data[((size_t) r * d.width + c) * 3];
+            for (int i = 0; i < 3; i++)
+                q[i] = byte(d.back[i] + a * (d.color[i] - d.back[i]));
+        }
+}
+
+// Soft round dots in rows, every other row moved by half a step, so that
+// the picture tiles with no seam.
+static void draw_dots(const image_desc &d, image_pixels *p)
+{
+    const float step = 1.0f / d.dots;
+
+    for (int r = 0; r < d.height; r++)
+        for (int c = 0; c < d.width; c++)
+        {
+            float x, y;
+            unit(d, (float) c, (float) r, &x, &y);
+            int row = (int) floorf(y / step);
+            float cx = (row & 1) ? 0.5f * step : 0;
+            float u = x - cx - step * floorf((x - cx) / step) - 0.5f * step;
+            float v = y - step * ((float) row + 0.5f);
+            float dist = hypotf(u, v) / step;
+            float a = 1 - smoothstep(d.inner, d.outer, dist);
+
+            unsigned char *q = &p->data[((size_t) r * d.width + c) * 3];
+            for (int i = 0; i < 3; i++)
+                q[i] = byte(d.back[i] + a * (d.color[i] - d.back[i]));
+        }
+}
+
+// A sphere map for a glass shell: the middle is what the viewer sees through
+// straight on, the rim what grazes, so the glass grows more opaque towards
+// the rim, and a soft window of light sits up on the left.
+static void draw_glint(const image_desc &d, image_pixels *p)
+{
+    for (int r = 0; r < d.height; r++)
+        for (int c = 0; c < d.width; c++)
+        {
+            float x, y;
+            centred(d, (float) c, (float) r, &x, &y);
+            float rim = clamp01(hypotf(x, y) / 0.5f);
+            float a = d.alpha + (d.edge - d.alpha) * powf(rim, 3);
+
+            float sx = x - (d.spot[0] - 0.5f), sy = y - (d.spot[1] - 0.5f);
+            float spot = 1 - smoothstep(0.3f * d.spot[2], d.spot[2], hypotf(sx, sy * 1.4f));
+            float dim  = 1 - smoothstep(0.2f * d.spot[2], 0.7f * d.spot[2],
+                                        hypotf(x + sx * 0.5f, y + sy * 0.5f));
+            float glow = fmaxf(spot, 0.45f * dim);
+
+            unsigned char *q = &p->data[((size_t) r * d.width + c) * 4];
+            for (int i = 0; i < 3; i++)
+                q[i] = byte(d.color[i] + glow * (255 - d.color[i]));
+            q[3] = byte(255 * (a + glow * (1 - a)));
+        }
+}
+
+// Rolls the picture by the shift fractions; what leaves one edge comes
+// back in at the other.
+static void shift_pixels(const image_desc &d, image_pixels *p)
+{
+    int dx = (int) lroundf(d.shift[0] * d.width)  % d.width;
+    int dy = (int) lroundf(d.shift[1] * d.height) % d.height;
+    if (dx == 0 && dy == 0)
+        return;
+
+    const size_t b = (size_t) p->channels;
+    std::vector<unsigned char> src = p->data;
+    for (int r = 0; r < d.height; r++)
+        for (int c = 0; c < d.width; c++)
+        {
+            int sr = ((r - dy) % d.height + d.height) % d.height;
+            int sc = ((c - dx) % d.width + d.width) % d.width;
+            memcpy(&p->data[((size_t) r * d.width + c) * b],
+                   &src[((size_t) sr * d.width + sc) * b], b);
+        }
+}
+
 bool image_draw(const image_desc &d, image_pixels *out, std::string *err)
 {
     out->width    = d.width;
     out->height   = d.height;
-    out->channels = d.kind == "sky" ? 3 : 4;
+    out->channels = (d.kind == "sky" || d.kind == "coin" || d.kind == "arrows" ||
+                     d.kind == "dots") ? 3 : 4;
     out->data.assign((size_t) d.width * d.height * out->channels, 0);
 
     if (d.kind == "disc")
@@ -310,11 +501,20 @@ bool image_draw(const image_desc &d, image_pixels *out, std::string *err)
     }
     else if (d.kind == "icon")
         draw_icon(d, out);
+    else if (d.kind == "coin")
+        draw_coin(d, out);
+    else if (d.kind == "arrows")
+        draw_arrows(d, out);
+    else if (d.kind == "dots")
+        draw_dots(d, out);
+    else if (d.kind == "glint")
+        draw_glint(d, out);
     else
     {
         *err = "unknown kind '" + d.kind + "'";
         return false;
     }
+    shift_pixels(d, out);
     return true;
 }
 

@@ -3,8 +3,12 @@
 
 // The pictures the game ships, drawn from short text descriptions: one
 // "key values..." line each, '#' starts a comment. Every description names
-// its kind (disc, squiggle, sky or icon) and its size; the other keys belong
-// to the kind. A picture is 8-bit RGB or RGBA, top row first.
+// its kind (disc, squiggle, sky, icon, coin, arrows, dots or glint) and its
+// size; the other keys belong to the kind, except "shift", which every kind
+// takes. A picture is 8-bit RGB or RGBA, top row first.
+//
+// The model textures are laid on by projection, so a model's centre falls on
+// a corner of the picture: "shift 0.5 0.5" moves a centred pattern there.
 
 #include <string>
 #include <vector>
@@ -28,6 +32,16 @@ struct image_desc
     float swirl     = 0;                    // sky: strength of the pattern, 0 to 1
     float floor_color[3] = { 70, 110, 200 };    // icon
     float ball_color[3]  = { 250, 200, 40 };    // icon
+    float back[3]   = { 255, 255, 255 };    // arrows, dots: colour around the pattern
+    float relief    = 1;                    // coin: depth of the embossing
+    int   points    = 5;                    // coin: points of the star, 0 for none
+    float star      = 0.2f;                 // coin: radius of the star, fraction of the width
+    int   arrows    = 2;                    // arrows: chevrons on each side
+    std::string point = "in";               // arrows: "in" to the centre or "out" of it
+    int   dots      = 4;                    // dots: dots along each side (even, so the rows tile)
+    float edge      = 0.6f;                 // glint: opacity at the rim
+    float spot[3]   = { 0.34f, 0.3f, 0.12f };   // glint: highlight centre and radius, fractions of the width
+    float shift[2]  = { 0, 0 };             // any kind: the picture moved by these fractions, wrapping round
 };
 
 struct image_pixels
