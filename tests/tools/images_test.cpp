@@ -127,7 +127,7 @@ TEST(ImagesTool, ArrowsPointAtTheCentreOrAwayFromIt)
     for (const char *point : { "in", "out" })
     {
         std::string text = std::string("kind arrows\nsize 200 200\ncolor 255 255 255\n"
-                                       "back 0 0 0\narrows 1\nthickness 0.02\npoint ") + point + "\n";
+                                       "back 0 0 0\narrows 1\ninner 0.15\nthickness 0.02\npoint ") + point + "\n";
         image_pixels p = draw_text(text.c_str());
         ASSERT_EQ(p.channels, 3);
         const unsigned char *tip = pixel_at(p, 100 - 30, 100);      // 0.15 from the centre

@@ -376,11 +376,12 @@ static void draw_coin(const image_desc &d, image_pixels *p)
 }
 
 // Chevrons on the four sides of the centre, each side's pointing at it or
-// away from it; the square's diagonals part the sides.
+// away from it, their tips from inner to outer from the centre; the
+// square's diagonals part the sides.
 static void draw_arrows(const image_desc &d, image_pixels *p)
 {
-    const float slope = 1, from = 0.15f, to = 0.36f, wing = 0.17f;
-    const float span = d.arrows > 1 ? (to - from) / (d.arrows - 1) : 0;
+    const float slope = 1, wing = 0.17f;
+    const float span = d.arrows > 1 ? (d.outer - d.inner) / (d.arrows - 1) : 0;
     const float across = sqrtf(1 + slope * slope);
 
     for (int r = 0; r < d.height; r++)
@@ -395,7 +396,7 @@ static void draw_arrows(const image_desc &d, image_pixels *p)
             float a = 0;
             for (int i = 0; i < d.arrows; i++)
             {
-                float dist = fabsf(v - (from + i * span)) / across;
+                float dist = fabsf(v - (d.inner + i * span)) / across;
                 a = fmaxf(a, 1 - smoothstep(d.thickness * 0.7f, d.thickness, dist));
             }
             // Short wings, so that each side's arrows stand apart from the next side's.
@@ -433,7 +434,8 @@ static void draw_dots(const image_desc &d, image_pixels *p)
 
 // A sphere map for a glass shell: the middle is what the viewer sees through
 // straight on, the rim what grazes, so the glass grows more opaque towards
-// the rim, and a soft window of light sits up on the left.
+// the rim; a soft window of light sits at the spot, with a fainter glow
+// between it and the middle.
 static void draw_glint(const image_desc &d, image_pixels *p)
 {
     for (int r = 0; r < d.height; r++)

@@ -20,8 +20,11 @@ struct image_desc
     int   height = 0;
     float color[3]  = { 255, 255, 255 };    // disc, squiggle: colour, 0 to 255
     float alpha     = 1;                    // disc: opacity at the centre
-    float inner     = 0;                    // disc: radius of full opacity, fraction of the width
-    float outer     = 0.5f;                 // disc: radius where it has faded out
+    float inner     = 0;                    // disc: radius of full opacity, fraction of the width;
+                                            // coin: where the rim starts; arrows: nearest tip;
+                                            // dots: radius of full colour, fraction of a step
+    float outer     = 0.5f;                 // disc: radius where it has faded out;
+                                            // arrows: farthest tip; dots: where a dot has faded
     float power     = 1;                    // disc: shape of the fade
     float waves     = 2;                    // squiggle: periods along the height
     float amplitude = 0.25f;                // squiggle: swing, fraction of the width
