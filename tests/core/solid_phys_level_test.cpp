@@ -9,6 +9,7 @@
 #include "core/cmd.h"
 #include "core/fs.h"
 #include "core/solid_phys.h"
+#include "core/vec3.h"
 #include "support/physics_level.h"
 
 static const float DT = 1.0f / 90.0f;
@@ -168,6 +169,81 @@ TEST_F(Level, BounceIsRelativeToTheBodyHit)
     // The lift rises at one unit per second.
     EXPECT_FLOAT_EQ(bump, 1.0f - vin);
     EXPECT_NEAR(ball->v[1] - 1.0f, -0.7f * (vin - 1.0f), 1e-5f);
+}
+
+static float dot3(const float *a, const float *b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The pendulum basis of one tick worked out step by step, from the ball's
+// velocity before the tick and after it.
+static void pendulum_by_hand(float E[3][3], float *W, const float *v,
+                             const float *vstart, const float *g, float r,
+                             float dt)
+{
+    float A[3], Y[3], T[3] = { 0.0f, 0.0f, 0.0f }, U[3], X[3];
+
+    for (int i = 0; i < 3; i++)
+    {
+        A[i] = ((v[i] - vstart[i]) * 0.5f - g[i] * dt) * (5.0f / dt);
+        Y[i] = -r * E[1][i];
+    }
+    if (fabsf(dot3(A, Y)) > 0.0f)
+        v_crs(T, A, Y);
+
+    for (int i = 0; i < 3; i++)
+        W[i] = (W[i] + T[i] * dt) * 0.995f;
+
+    sol_rotate(E, W, dt);
+
+    const float vy = dot3(v, E[1]);
+
+    for (int i = 0; i < 3; i++)
+        U[i] = v[i] + E[1][i] * vy;
+
+    v_crs(X, U, E[2]);
+
+    // Each component sees the ones replaced before it.
+    X[0] = E[1][0] * 2.0f * dot3(E[1], X);
+    X[1] = E[1][1] * 2.0f * dot3(E[1], X);
+    X[2] = E[1][2] * 2.0f * dot3(E[1], X);
+
+    sol_rotate(E, X, dt);
+}
+
+// Bouncing and rolling under a tilted gravity, the pendulum basis and its
+// spin follow the hand-made tick bit for bit, and stay off the ball's own.
+TEST_F(Level, PendulumLagsBehindTheBall)
+{
+    const float g[3] = { 2.5f, -9.8f, 1.25f };
+    float E[3][3], W[3] = { 0.5f, -1.0f, 2.0f };
+
+    load("physics_floor.sol");
+    aim(0, 0.9f, 0, 1.5f, -2.0f, -0.75f);
+    memcpy(ball->W, W, sizeof (W));
+    memcpy(E, ball->E, sizeof (E));
+
+    int bumps = 0;
+
+    for (int tick = 0; tick < 120; tick++)
+    {
+        float vstart[3];
+
+        memcpy(vstart, ball->v, sizeof (vstart));
+        bumps += (step(g) > 0.0f);
+        pendulum_by_hand(E, W, ball->v, vstart, g, ball->r, DT);
+
+        for (int i = 0; i < 3; i++)
+        {
+            ASSERT_EQ(ball->W[i], W[i]) << "tick " << tick;
+            for (int j = 0; j < 3; j++)
+                ASSERT_EQ(ball->E[i][j], E[i][j]) << "tick " << tick;
+        }
+    }
+    EXPECT_GT(bumps, 0);
+    EXPECT_NE(memcmp(ball->E, ball->e, sizeof (E)), 0);
+    EXPECT_NEAR(dot3(ball->E[0], ball->E[1]), 0.0f, 1e-5f);
 }
 
 TEST_F(Level, VertexContactOffTheCorner)
