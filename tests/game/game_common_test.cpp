@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/vec3.h"
 #include "game/game_common.h"
 
 static void expect_vec(const float *v, float x, float y, float z)
@@ -57,6 +58,40 @@ TEST(GameTilt, XTurnComesBeforeZTurn)
     game_tilt_grav(h, g, &tilt);
     // About x: (0, 0, -1); about z that stays (0, 0, -1).
     expect_vec(h, 0.0f, 0.0f, -1.0f);
+}
+
+// Gravity is part of every replay, so the degrees become radians exactly as
+// degrees x pi / 180 with pi the float 3.1415927: multiplying by a rounded
+// pi / 180 instead differs in the last bit for many angles (2.5, 5, 10, 20).
+TEST(GameTilt, DegreesBecomeRadiansAsDegreesTimesPiOver180)
+{
+    const float pi = 3.1415927f;
+    const float g[3] = { 0.0f, -9.8f, 0.0f };
+    const float angles[] = { 2.5f, 5.0f, 10.0f, 17.5f, 20.0f, -11.0f, 4.4444447f };
+
+    for (float rx : angles)
+        for (float rz : angles)
+        {
+            tilt_record tilt;
+            float X[16], Z[16], M[16], want[3], h[3];
+
+            game_tilt_init(&tilt);
+            tilt.x[1] = 0.6f;
+            tilt.x[2] = -0.8f;
+            tilt.rx = rx;
+            tilt.rz = rz;
+
+            m_rot(Z, tilt.z, rz * pi / 180.0f);
+            m_rot(X, tilt.x, rx * pi / 180.0f);
+            m_mult(M, Z, X);
+            m_vxfm(want, M, g);
+
+            game_tilt_grav(h, g, &tilt);
+            SCOPED_TRACE(testing::Message() << "rx " << rx << " rz " << rz);
+            EXPECT_EQ(h[0], want[0]);
+            EXPECT_EQ(h[1], want[1]);
+            EXPECT_EQ(h[2], want[2]);
+        }
 }
 
 TEST(GameTilt, AxesFollowTheCamera)

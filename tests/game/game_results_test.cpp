@@ -165,22 +165,22 @@ struct phys_case
 };
 
 static const phys_case PHYS_CASES[] = {
-    { "physics_block.sol",    { 0, 0, 0 },      0xdb26e07bc3d81162ull, 0x40cb46d0cd070a1eull },
-    { "physics_floor.sol",    { 0, 0, 0 },      0x3340e351dcd9821cull, 0xd212ff0af4386a11ull },
-    { "physics_lift.sol",     { 0, 0, 0 },      0xcac6e2423c2e12ceull, 0x56a8cc2ab9b6b718ull },
-    { "physics_platform.sol", { 0, 0.5f, 0 },   0x25592ebcf0bc050aull, 0x31f7d5c6c607ed87ull },
-    { "physics_switch.sol",   { 0, 0, 0 },      0x37339ee34f9443d5ull, 0xd048180d1e63e00full },
-    { "physics_tick.sol",     { 0, 0, 0 },      0x2e01a79ff2426393ull, 0x7e2a77604f9a7e08ull },
-    { "physics_wedge.sol",    { 0, 0, 0 },      0xb1a73d59b0fa4360ull, 0x3e40095aa51ec5e4ull },
-    { "physics_zones.sol",    { 0, 0, 0 },      0x37339ee34f9443d5ull, 0x2359e2a30ad0db0aull },
-    { "server_bench.sol",     { 0, 0, 0 },      0xfae6dc73b7f811d1ull, 0x5204506a5e1d562dull },
-    { "server_run.sol",       { 0, 0, 0 },      0x34a51f794034ddc3ull, 0xa3686d176defb8cbull },
-    { "server_drop.sol",      { 0, 0, 0 },      0xa839a92749345b6bull, 0x5a2d97fd6f71ee55ull },
-    { "moving.sol",           { 0, 0, 0 },      0xa6ccee7d2d7d3e5full, 0x85833486f0b437b0ull },
-    { "moving.sol",           { 1, 0.25f, 0 },  0xcbfb8854b9a55d4bull, 0x698da6743678d5c7ull },
-    { "switch.sol",           { 0, 0, 0 },      0x9358982db544605dull, 0x2880d4b1a836a57cull },
-    { "switch.sol",           { -3, 0.25f, 0 }, 0x72216a546a659659ull, 0x90d9c3ee8d001abdull },
-    { "slope.sol",            { 0, 0, 0 },      0x747cea94b0b139c4ull, 0x4a15dd96074325a0ull },
+    { "physics_block.sol",    { 0, 0, 0 },      0xdb26e07bc3d81162ull, 0xc0e1ca114a7d552cull },
+    { "physics_floor.sol",    { 0, 0, 0 },      0xf008b6b20cdf96edull, 0xc503c3c2e6d6d036ull },
+    { "physics_lift.sol",     { 0, 0, 0 },      0x5be6a0c4e549cffeull, 0x539b1fc7537e1b5cull },
+    { "physics_platform.sol", { 0, 0.5f, 0 },   0x9ccee322aaf146bbull, 0x6732e37063502355ull },
+    { "physics_switch.sol",   { 0, 0, 0 },      0x37339ee34f9443d5ull, 0x26252fc5ba782460ull },
+    { "physics_tick.sol",     { 0, 0, 0 },      0xa9178ac0ad52406aull, 0xefddab6547ea1ccaull },
+    { "physics_wedge.sol",    { 0, 0, 0 },      0x7bd44a26330f6657ull, 0x11d833dd297b22afull },
+    { "physics_zones.sol",    { 0, 0, 0 },      0x37339ee34f9443d5ull, 0xc89fdea4e29c7bb1ull },
+    { "server_bench.sol",     { 0, 0, 0 },      0xaf1ed5fd2aeddb08ull, 0x39eca39c45aa907aull },
+    { "server_run.sol",       { 0, 0, 0 },      0x7f29e933058274c4ull, 0x969d15eafbba287eull },
+    { "server_drop.sol",      { 0, 0, 0 },      0xa148af1e5e79bc3full, 0x2070702ec609c11eull },
+    { "moving.sol",           { 0, 0, 0 },      0x8cf72d0bef824cc0ull, 0xc912c7d58435f0a1ull },
+    { "moving.sol",           { 1, 0.25f, 0 },  0xb412cf69bd46fe28ull, 0x4fae7f8f098b5fafull },
+    { "switch.sol",           { 0, 0, 0 },      0x5a173dde109c9883ull, 0xa645f28b282ef616ull },
+    { "switch.sol",           { -3, 0.25f, 0 }, 0x2d2d4d81a24a148cull, 0x2f3aa5054434dc36ull },
+    { "slope.sol",            { 0, 0, 0 },      0x4098096ff4a56370ull, 0xca2f6f8351b93021ull },
 };
 
 TEST(GameResults, PhysicsResultsAreUnchangedOnFixtureLevels)
@@ -254,17 +254,17 @@ struct server_case
 };
 
 static const server_case SERVER_CASES[] = {
-    { "server_bench.sol",       0,    0, 0x71f70223f6831373ull },
-    { "server_bare.sol",        0,    0, 0x93ba730ac15c6df9ull },
-    { "server_drop.sol",        0,    0, 0x79fc09adf885bd32ull },
-    { "server_drop_grow.sol",   0,    0, 0xc72b2995e5760653ull },
-    { "server_drop_shrink.sol", 0,    0, 0xfe0c6c193487e750ull },
-    { "server_flat.sol",        1500, 0, 0x0d686f9bbe448bbbull },
-    { "server_items.sol",       0,    0, 0x0b5ac76cef278db0ull },
-    { "server_jump.sol",        0,    0, 0xf1cf10b8f82918b4ull },
-    { "server_run.sol",         0,    1, 0x58c1370ddf8f701dull },
-    { "moving.sol",             0,    0, 0x7e7727a5a89d7021ull },
-    { "switch.sol",             0,    0, 0x34b20236427e4f25ull },
+    { "server_bench.sol",       0,    0, 0xc6ae530d6c8c078eull },
+    { "server_bare.sol",        0,    0, 0x83b3cf38cb6645ccull },
+    { "server_drop.sol",        0,    0, 0xa419ef15b189da6full },
+    { "server_drop_grow.sol",   0,    0, 0x6e99493be6f3e9c0ull },
+    { "server_drop_shrink.sol", 0,    0, 0xecbbc86fa5a12e17ull },
+    { "server_flat.sol",        1500, 0, 0x96447080108b213eull },
+    { "server_items.sol",       0,    0, 0x4cc4967ad45e7b50ull },
+    { "server_jump.sol",        0,    0, 0x453322acd15a5e90ull },
+    { "server_run.sol",         0,    1, 0xb0490595a50d8933ull },
+    { "moving.sol",             0,    0, 0x9bb9aa569163fa48ull },
+    { "switch.sol",             0,    0, 0xd0dd5941153eec41ull },
 };
 
 TEST(GameResults, ServerResultsAreUnchangedOnFixtureLevels)
