@@ -394,3 +394,28 @@ TEST_F(PathLevel, OffsetFollowsTheEasedCurve)
     sol_body_p(o, &file, file.bv);
     EXPECT_EQ(o[0], 0.0f);
 }
+
+// The platform moves at 2 units a second in x while the ball drops onto it
+// for 1 s: whether the top is met depends on where the platform is then,
+// not where it started.
+TEST_F(PathLevel, MovingTopIsMetWhereThePlatformHasGone)
+{
+    struct { float x, t, Tx; } cases[] = {
+        { 1.3f, 1.0f, 1.3f },       // ahead of it now, on it by then
+        { -0.9f, 1.5f, 7.0f },      // on it now, left behind by then
+    };
+
+    make(0, 1);
+
+    for (auto &c : cases)
+    {
+        float T[3] = { 7, 7, 7 }, V[3] = { 7, 7, 7 };
+        sol_ball *ball = file.uv;
+
+        ball->p[0] = c.x; ball->p[1] = 1.5f; ball->p[2] = 0;
+        ball->v[0] = 0;   ball->v[1] = -1;   ball->v[2] = 0;
+
+        EXPECT_FLOAT_EQ(sol_test_file(T, V, ball, &file, 1.5f), c.t) << c.x;
+        EXPECT_FLOAT_EQ(T[0], c.Tx) << c.x;
+    }
+}
