@@ -553,3 +553,50 @@ TEST(GameAttempt, ManualCameraTurnsOnlyWithTheRotationInput)
     EXPECT_NEAR(e->f(0), cosf(rad), 1e-4f);
     EXPECT_NEAR(e->f(2), -sinf(rad), 1e-4f);
 }
+
+// After the end of an attempt the tick runs with bt 0: no clock, no items
+// and no end test, but the ball still jumps and the switch it lands on
+// still toggles with its sound.
+TEST(GameAttempt, AfterTheEndOnlyTheWorldMovesOn)
+{
+    static const float down[3] = { 0.0f, -9.8f, 0.0f };
+
+    // Every item lies on the ball and the limit is a hundredth of a second.
+    start("server_items.sol", 1, 0);
+    for (int n = 1; n <= 30; n++)
+    {
+        EXPECT_EQ(game_step(down, 0, DT), STATUS_NONE) << n;
+        const update u = harness_drain();
+        for (int type : { CMD_TIMER, CMD_PICK_ITEM, CMD_COINS, CMD_SOUND, CMD_STATUS,
+                          CMD_END_OF_UPDATE })
+            EXPECT_EQ(harness_find(u, type), nullptr) << n << ": " << harness_letters(u);
+        EXPECT_NE(harness_find(u, CMD_BALL_POSITION), nullptr) << n;
+    }
+
+    ASSERT_EQ(game_server_init("server_jump.sol", 0, 0), 1);
+    game_set_fly(0.0f, nullptr);
+    harness_drain();
+    int entered = 0, toggled = 0, exited = 0;
+    for (int n = 1; n <= 150; n++)
+    {
+        EXPECT_EQ(game_step(down, 0, DT), STATUS_NONE) << n;
+        const update u = harness_drain();
+        EXPECT_EQ(harness_find(u, CMD_TIMER), nullptr) << n;
+
+        if (harness_find(u, CMD_JUMP_ENTER))
+        {
+            entered = n;
+            EXPECT_NE(harness_sound(u, "snd/jump.ogg"), nullptr) << n;
+        }
+        if (harness_find(u, CMD_SWCH_TOGGLE))
+        {
+            toggled = n;
+            EXPECT_NE(harness_sound(u, "snd/switch.ogg"), nullptr) << n;
+        }
+        if (harness_find(u, CMD_JUMP_EXIT))
+            exited = n;
+    }
+    EXPECT_EQ(entered, 1);
+    EXPECT_GT(toggled, entered);
+    EXPECT_GT(exited, toggled);
+}
