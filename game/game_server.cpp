@@ -1,3 +1,4 @@
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -687,7 +688,10 @@ static void game_update_items(void)
 
     if (hp->t == ITEM_COIN)
     {
-        coins += hp->n;
+        // A damaged level may hold coins of any value: the count stops at
+        // the ends of its range instead of overflowing.
+        if (__builtin_add_overflow(coins, hp->n, &coins))
+            coins = (hp->n > 0) ? INT_MAX : INT_MIN;
         cmd_int(CMD_COINS, coins);
     }
 

@@ -1,3 +1,4 @@
+#include <limits.h>
 #include <string.h>
 
 #include "server_harness.h"
@@ -599,4 +600,34 @@ TEST(GameAttempt, AfterTheEndOnlyTheWorldMovesOn)
     EXPECT_EQ(entered, 1);
     EXPECT_GT(toggled, entered);
     EXPECT_GT(exited, toggled);
+}
+
+// Coins of a damaged level may be worth anything: their sum stops at the
+// largest count instead of overflowing.
+TEST(GameAttempt, CoinCountSaturatesOnHugeValues)
+{
+    harness_init();
+
+    sol_file f;
+    memset(&f, 0, sizeof (f));
+    ASSERT_TRUE(sol_load_only_file(&f, "server_items.sol"));
+    for (int i = 0; i < f.hc; i++)
+    {
+        f.hv[i].t = ITEM_COIN;
+        f.hv[i].n = 0x7FFFFFF0;
+    }
+    ASSERT_TRUE(sol_stor(&f, "server_rich.sol"));
+    sol_free(&f);
+
+    ASSERT_EQ(game_server_init("server_rich.sol", 0, 0), 1);
+    game_set_fly(0.0f, nullptr);
+    harness_drain();
+
+    const update first  = harness_step();
+    const update second = harness_step();
+
+    ASSERT_NE(harness_find(first, CMD_COINS), nullptr);
+    ASSERT_NE(harness_find(second, CMD_COINS), nullptr);
+    EXPECT_EQ(harness_find(first, CMD_COINS)->i(0), 0x7FFFFFF0);
+    EXPECT_EQ(harness_find(second, CMD_COINS)->i(0), INT_MAX);
 }
