@@ -71,3 +71,23 @@ int text_length(const char *text)
 
     return n;
 }
+
+char *text_copy(char *dst, const char *src, int size)
+{
+    if (size <= 0)
+        return dst;
+
+    int n = (int) strnlen(src, (size_t) size);
+
+    // Too long: the cut falls at size - 1, moved back to a character's start.
+    if (n == size)
+    {
+        n = size - 1;
+        while (n > 0 && is_continuation(src[n]))
+            n--;
+    }
+
+    memcpy(dst, src, (size_t) n);
+    dst[n] = 0;
+    return dst;
+}

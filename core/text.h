@@ -14,4 +14,9 @@ int text_del_char(char *text);
 // Characters in text, counting the bytes that start one.
 int text_length(const char *text);
 
+// Copies src into dst, a buffer of size bytes, cut before the first
+// character that does not fit whole, so a long name never ends in half a
+// character. Returns dst.
+char *text_copy(char *dst, const char *src, int size);
+
 #endif

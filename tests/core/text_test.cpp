@@ -87,6 +87,38 @@ TEST(Text, LengthCountsCharactersNotBytes)
     EXPECT_EQ(text_length("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), 4);
 }
 
+struct copy_case
+{
+    const char *name;
+    const char *src;
+    int         size;       // destination size in bytes
+    const char *dst;
+};
+
+TEST(Text, CopyCutsBeforeTheFirstCharacterThatDoesNotFit)
+{
+    const copy_case cases[] = {
+        {"fits",                 "abc",                  4, "abc"},
+        {"ascii cut",            "abcdef",               4, "abc"},
+        {"two-byte straddles",   "ab\xC3\xA9",           4, "ab"},
+        {"two-byte fits",        "ab\xC3\xA9",           5, "ab\xC3\xA9"},
+        {"four-byte straddles",  "a\xF0\x9F\x98\x80z",   5, "a"},
+        {"only a wide char",     "\xE2\x82\xAC",          3, ""},
+        {"one byte of room",     "abc",                  1, ""},
+    };
+
+    for (const copy_case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        char buf[16];
+        memset(buf, '#', sizeof (buf));
+
+        EXPECT_EQ(text_copy(buf, c.src, c.size), buf);
+        EXPECT_STREQ(buf, c.dst);
+        EXPECT_EQ(buf[c.size], '#') << "wrote past the buffer";
+    }
+}
+
 TEST(Lang, ContextPrefixIsDroppedUpToTheLastCaret)
 {
     EXPECT_STREQ(sgettext("menu^Play"), "Play");
