@@ -1,0 +1,86 @@
+#ifndef DEMO_H
+#define DEMO_H
+
+// Replays: every attempt at a level is recorded as a small header that
+// describes the attempt and its result, followed by every command the game
+// client consumed, as the command stream writes them. Playback reads the
+// header, loads the level into the client alone and feeds the recorded
+// commands back into the command queue one server update at a time.
+//
+// A recording goes to a temporary file beside its replay, which replaces
+// the replay only when the recording is stopped: the previous replay of
+// that name stays whole until then, and a recording cut short by a crash
+// reads back up to its last whole update.
+
+#include <time.h>
+
+#include "core/fs.h"
+#include "game/level.h"
+
+#define DEMO_MAGIC   0x524C54AF     // the bytes AF 'T' 'L' 'R'
+#define DEMO_VERSION 9
+
+#define DEMO_DIR     "Replays"
+#define DEMO_EXT     ".tlr"
+#define DEMO_LAST    "Last"         // the name the attempt in progress is recorded under
+
+#define DEMO_NAME_MAX  255          // bytes of a replay name
+#define DEMO_PATH_SIZE (8 + DEMO_NAME_MAX + 4 + 1)  // "Replays/" name ".tlr" and the terminator
+#define DEMO_TEXT_SIZE 256          // bytes of the player field
+#define DEMO_FILE_SIZE 64           // bytes of the shot and file fields
+#define DEMO_DATE_SIZE 20           // bytes of the date text, "%Y-%m-%dT%H:%M:%S"
+
+// Byte offsets of the result fields, patched when an attempt ends.
+#define DEMO_RESULT_AT 8
+
+// A replay's header in memory.
+struct replay_record
+{
+    char   name[DEMO_NAME_MAX + 1]; // the file's base name without ".tlr"
+    char   path[DEMO_PATH_SIZE];    // the path it was opened with
+    char   player[DEMO_TEXT_SIZE];  // the player's name when recording
+    time_t date;                    // start of the recording, seconds since the epoch
+
+    int time;                       // hundredths the attempt took; 0 while it never ended
+    int coins;                      // coins collected
+    int status;                     // STATUS_* of the attempt's end, STATUS_NONE when aborted
+    int mode;                       // MODE_CHALLENGE or MODE_NORMAL
+
+    char shot[DEMO_FILE_SIZE];      // the level's screenshot image
+    char file[DEMO_FILE_SIZE];      // the level file
+
+    int level_time;                 // the level's time limit in hundredths, 0 for none
+    int goal;                       // coins needed to open the level's goal
+    int goal_open;                  // 1 when the goal was open from the start
+    int score;                      // the game's score before this level
+    int balls;                      // balls left before this level
+    int total_time;                 // the game's total time before this level, hundredths
+};
+
+// Recording.
+int     demo_play_init(const char *name, const level_record *level, int mode, int time,
+                       int goal, int goal_open, int score, int balls, int total);
+void    demo_play_stat(int status, int coins, int time);
+void    demo_play_stop(void);
+fs_file demo_file(void);
+
+// Recording without the game client, for tools that make replays headless:
+// starts the recording of the replay name with the header of record (its
+// result fields written as 0, its date as given), with nothing loaded. The
+// caller steps the server and records through game_client_step with
+// demo_file, and ends with demo_play_stat and demo_play_stop. 1 on success.
+int demo_record_init(const char *name, const replay_record *record);
+
+// Playback.
+int  demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *score, int *total);
+int  demo_replay_step(void);
+void demo_replay_stop(int del);
+const replay_record *curr_demo_replay(void);
+
+// Headers.
+int            demo_header_read(fs_file fp, replay_record *record);
+int            demo_header_write(fs_file fp, const replay_record *record);
+replay_record *demo_load(const char *path);
+void           demo_free(replay_record *record);
+
+#endif
