@@ -812,3 +812,33 @@ void game_server_step(float dt)
 
     cmd_none(CMD_END_OF_UPDATE);
 }
+
+const sol_file *game_server_file(void)
+{
+    return &file;
+}
+
+const tilt_record *game_server_tilt(void)
+{
+    return &tilt;
+}
+
+float game_server_clock(void)
+{
+    return timer;
+}
+
+int game_server_coins(void)
+{
+    return coins;
+}
+
+int game_server_status(void)
+{
+    return status;
+}
+
+int game_server_goal(void)
+{
+    return goal_e;
+}

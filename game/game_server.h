@@ -53,4 +53,15 @@ void game_cmd_sound(const char *name, float volume);
 void game_server_step(float dt);
 int  game_step(const float g[3], int bt, float dt);
 
+// Read-only looks at the server's state, for tests that hold the client's
+// copy of an attempt against it.
+struct tilt_record;
+
+const sol_file    *game_server_file(void);
+const tilt_record *game_server_tilt(void);
+float game_server_clock(void);
+int   game_server_coins(void);
+int   game_server_status(void);
+int   game_server_goal(void);
+
 #endif
