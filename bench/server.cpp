@@ -60,10 +60,9 @@ static int drain(void)
 
     while ((cmd = game_proxy_deq()) != nullptr)
     {
-        if (cmd->type == CMD_SOUND || cmd->type == CMD_MAP)
-            free(cmd->w[0].s);
         if (cmd->type == CMD_STATUS)
             end = 1;
+        cmd_free(cmd);
         free(cmd);
     }
     return end;

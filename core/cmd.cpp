@@ -1,7 +1,8 @@
 #include "core/cmd.h"
 
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "core/binary.h"
 #include "core/common.h"
@@ -45,6 +46,17 @@ static const char *const cmd_layout[CMD_MAX] = {
 };
 
 static char name_buf[CMD_NAME_MAX + 1];     // cmd_get's string buffer
+
+/*---------------------------------------------------------------------------*/
+
+void cmd_free(game_command *cmd)
+{
+    if (cmd && (cmd->type == CMD_SOUND || cmd->type == CMD_MAP))
+    {
+        free(cmd->w[0].s);
+        cmd->w[0].s = nullptr;
+    }
+}
 
 /*---------------------------------------------------------------------------*/
 

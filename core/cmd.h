@@ -6,7 +6,7 @@
 // command queue carries them, the client applies them, and a replay file is
 // the same stream written with cmd_put and read back with cmd_get.
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/fs.h"
 
@@ -69,6 +69,14 @@ struct game_command
     int32_t  type;              // CMD_* code
     cmd_word w[CMD_WORDS];
 };
+
+// One owner for command strings: whoever holds a command last (the queue
+// when it discards one, the client after applying it, a test, a replay
+// reader) releases what it carries with cmd_free. It frees the string of a
+// CMD_SOUND or CMD_MAP and leaves the word null, so a second call does
+// nothing; the record itself stays the caller's. Commands of other types
+// own nothing.
+void cmd_free(game_command *cmd);
 
 int  cmd_put(fs_file fh, const game_command *cmd);
 int  cmd_get(fs_file fh, game_command *cmd);

@@ -5,7 +5,8 @@
 // solid, the fixed tick that bounces it and moves the bodies, switches and
 // balls, and the zone tests the game server runs after each tick. What the
 // client must repeat on its own copy of the level leaves through one command
-// hook, installed by the game server.
+// hook, which the game server installs for its own tick only and clears
+// after it: stepping any other level copy sends nothing.
 
 #include "core/solid.h"
 

@@ -37,8 +37,7 @@ void game_proxy_clr(void)
 
     while ((cmd = game_proxy_deq()) != nullptr)
     {
-        if (cmd->type == CMD_SOUND || cmd->type == CMD_MAP)
-            free(cmd->w[0].s);
+        cmd_free(cmd);
         free(cmd);
     }
 }

@@ -14,7 +14,8 @@
 void game_proxy_enq(const game_command *cmd);
 
 // The oldest command, removed from the queue, or null when it is empty. The
-// caller owns the record and the string it carries, and frees both.
+// caller owns the record and the string it carries, and frees both (cmd_free,
+// then free).
 game_command *game_proxy_deq(void);
 
 // Discards every queued command with the string it carries.

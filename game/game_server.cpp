@@ -292,8 +292,6 @@ int game_server_init(const char *path, int time, int goal_open)
     grow     = 0;
     got_orig = 0;
 
-    sol_cmd_enq_func(game_proxy_enq);
-
     game_cmd_map(path, major, minor);
     cmd_int(CMD_UPDATES_PER_SECOND, SERVER_UPS);
     cmd_float(CMD_TIMER, timer);
@@ -760,12 +758,9 @@ static int game_update_state(void)
     return STATUS_NONE;
 }
 
-int game_step(const float g[3], int bt, float dt)
+static int game_tick(const float g[3], int bt, float dt)
 {
     float h[3];
-
-    if (!server_state)
-        return STATUS_NONE;
 
     game_update_tilt(dt);
 
@@ -787,6 +782,20 @@ int game_step(const float g[3], int bt, float dt)
     game_update_jump();
 
     return bt ? game_update_state() : STATUS_NONE;
+}
+
+// The physics' commands reach the queue only while the server ticks: any
+// other level stepped or tested elsewhere (the client's copy, a snapshot)
+// sends nothing into the stream or the replay.
+int game_step(const float g[3], int bt, float dt)
+{
+    if (!server_state)
+        return STATUS_NONE;
+
+    sol_cmd_enq_func(game_proxy_enq);
+    const int s = game_tick(g, bt, dt);
+    sol_cmd_enq_func(nullptr);
+    return s;
 }
 
 void game_server_step(float dt)

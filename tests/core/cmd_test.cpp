@@ -51,8 +51,8 @@ protected:
 
     void TearDown() override
     {
-        for (char *s : heap)
-            free(s);
+        for (game_command &c : taken)
+            cmd_free(&c);
         coreio_scratch_close();
     }
 
@@ -71,8 +71,9 @@ protected:
     int get(fs_file fh, game_command *cmd)
     {
         int r = cmd_get(fh, cmd);
-        if ((cmd->type == CMD_SOUND || cmd->type == CMD_MAP) && cmd->w[0].s)
-            heap.push_back(cmd->w[0].s);
+        if ((cmd->type == CMD_SOUND || cmd->type == CMD_MAP) && cmd->w[0].s &&
+            (taken.empty() || taken.back().w[0].s != cmd->w[0].s))
+            taken.push_back(*cmd);
         return r;
     }
 
@@ -86,7 +87,7 @@ protected:
         EXPECT_EQ(cmd.w[0].f, 12.5f);
     }
 
-    std::vector<char *> heap;      // strings read back, freed at the end
+    std::vector<game_command> taken;   // commands read back, their strings freed at the end
 };
 
 static game_command make(int type)
@@ -445,11 +446,43 @@ TEST_F(Cmd, MapPayloadReadsOnItsOwn)
     game_command cmd = make(CMD_MAP);
 
     cmd_get_CMD_MAP(fh, &cmd);
-    heap.push_back(cmd.w[0].s);
+    taken.push_back(cmd);
 
     EXPECT_STREQ(cmd.w[0].s, "map/one.sol");
     EXPECT_EQ(cmd.w[1].i, 1);
     EXPECT_EQ(cmd.w[2].i, 2);
     EXPECT_TRUE(fs_eof(fh));
     fs_close(fh);
+}
+
+// Only the two string-carrying types own anything; every other type keeps
+// its words as they are, whatever they hold. Freeing twice is harmless.
+TEST(CmdFree, ReleasesOnlyTheStringsOfSoundAndMap)
+{
+    for (const type_case &t : all_types)
+    {
+        game_command c = make(t.type);
+        const bool owns = (t.type == CMD_SOUND || t.type == CMD_MAP);
+
+        for (int k = 1; k < CMD_WORDS; k++)
+            c.w[k].i = 100 + k;
+        if (owns)
+            c.w[0].s = strdup("snd/coin.ogg");
+        else
+            c.w[0].i = 7;
+
+        const game_command before = c;
+
+        cmd_free(&c);
+        cmd_free(&c);
+
+        EXPECT_EQ(c.type, t.type);
+        if (owns)
+            EXPECT_EQ(c.w[0].s, nullptr) << t.type;
+        else
+            EXPECT_EQ(c.w[0].i, 7) << t.type;
+        for (int k = 1; k < CMD_WORDS; k++)
+            EXPECT_EQ(c.w[k].i, before.w[k].i) << t.type;
+    }
+    cmd_free(nullptr);
 }

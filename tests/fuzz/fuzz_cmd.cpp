@@ -25,12 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memset(&cmd, 0, sizeof (cmd));
         more = cmd_get(fh, &cmd);
 
-        if (cmd.type == CMD_SOUND || cmd.type == CMD_MAP)
-        {
-            if (cmd.w[0].s)
-                (void) strlen(cmd.w[0].s);
-            free(cmd.w[0].s);
-        }
+        if ((cmd.type == CMD_SOUND || cmd.type == CMD_MAP) && cmd.w[0].s)
+            (void) strlen(cmd.w[0].s);
+        cmd_free(&cmd);
     }
     while (more);
 

@@ -1,6 +1,7 @@
 #include <string.h>
 
 #include "core/binary.h"
+#include "core/solid_phys.h"
 #include "server_harness.h"
 
 // The fixture levels (tests/fixtures/server_*): a flat floor whose top is
@@ -379,4 +380,38 @@ TEST(GameServerFly, ZeroDistanceSettingsGiveNoNaN)
             ASSERT_TRUE(harness_in_order(u)) << harness_letters(u);
         }
     }
+}
+
+// The physics hook belongs to the server's tick: a second copy of a level
+// (as the client keeps one) stepped and tested between the server's updates
+// puts nothing into the queue, while the server's own updates still carry
+// their physics commands.
+TEST(GameServerHook, LevelsSteppedOutsideTheServerQueueNothing)
+{
+    static const float g[3] = { 0.0f, -9.8f, 0.0f };
+
+    harness_init();
+    ASSERT_EQ(game_server_init("moving.sol", 0, 0), 1);
+    harness_drain();
+    ASSERT_NE(harness_find(harness_step(), CMD_STEP_SIMULATION), nullptr);
+
+    sol_file copy;
+    memset(&copy, 0, sizeof (copy));
+    ASSERT_TRUE(sol_load_only_file(&copy, "switch.sol"));
+    copy.uv[0].p[0] = -3.0f;
+
+    float q[3];
+    int entered = 0;
+
+    for (int n = 0; n < 2 * SERVER_UPS; n++)
+    {
+        sol_step(&copy, g, DT, 0);
+        entered |= sol_swch_test(&copy, 0);
+        sol_jump_test(&copy, q, 0);
+    }
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(game_proxy_deq(), nullptr);
+    sol_free(&copy);
+
+    ASSERT_NE(harness_find(harness_step(), CMD_STEP_SIMULATION), nullptr);
 }

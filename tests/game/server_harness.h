@@ -70,13 +70,12 @@ static inline update harness_drain(fs_file fh = nullptr)
         if (fh)
             cmd_put(fh, cmd);
 
-        if (cmd->type == CMD_SOUND || cmd->type == CMD_MAP)
+        if ((cmd->type == CMD_SOUND || cmd->type == CMD_MAP) && cmd->w[0].s)
         {
-            if (cmd->w[0].s)
-                s.s = cmd->w[0].s;
-            free(cmd->w[0].s);
+            s.s = cmd->w[0].s;
             s.w[0].s = nullptr;
         }
+        cmd_free(cmd);
         free(cmd);
         out.push_back(s);
     }
