@@ -1,5 +1,6 @@
 #include <ctype.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -11,81 +12,84 @@
 #include "core/config.h"
 #include "core/fs.h"
 
-int CONFIG_FULLSCREEN;
-int CONFIG_WIDTH;
-int CONFIG_HEIGHT;
-int CONFIG_STEREO;
-int CONFIG_CAMERA;
-int CONFIG_TEXTURES;
-int CONFIG_GEOMETRY;
-int CONFIG_REFLECTION;
-int CONFIG_MULTISAMPLE;
-int CONFIG_MIPMAP;
-int CONFIG_ANISO;
-int CONFIG_BACKGROUND;
-int CONFIG_SHADOW;
-int CONFIG_AUDIO_BUFF;
-int CONFIG_MOUSE_SENSE;
-int CONFIG_MOUSE_INVERT;
-int CONFIG_VSYNC;
-int CONFIG_MOUSE_CAMERA_1;
-int CONFIG_MOUSE_CAMERA_2;
-int CONFIG_MOUSE_CAMERA_3;
-int CONFIG_MOUSE_CAMERA_TOGGLE;
-int CONFIG_MOUSE_CAMERA_L;
-int CONFIG_MOUSE_CAMERA_R;
-int CONFIG_NICE;
-int CONFIG_FPS;
-int CONFIG_SOUND_VOLUME;
-int CONFIG_MUSIC_VOLUME;
-int CONFIG_JOYSTICK;
-int CONFIG_JOYSTICK_DEVICE;
-int CONFIG_JOYSTICK_AXIS_X;
-int CONFIG_JOYSTICK_AXIS_Y;
-int CONFIG_JOYSTICK_AXIS_U;
-int CONFIG_JOYSTICK_BUTTON_A;
-int CONFIG_JOYSTICK_BUTTON_B;
-int CONFIG_JOYSTICK_BUTTON_R;
-int CONFIG_JOYSTICK_BUTTON_L;
-int CONFIG_JOYSTICK_BUTTON_EXIT;
-int CONFIG_JOYSTICK_CAMERA_1;
-int CONFIG_JOYSTICK_CAMERA_2;
-int CONFIG_JOYSTICK_CAMERA_3;
-int CONFIG_JOYSTICK_DPAD_L;
-int CONFIG_JOYSTICK_DPAD_R;
-int CONFIG_JOYSTICK_DPAD_U;
-int CONFIG_JOYSTICK_DPAD_D;
-int CONFIG_JOYSTICK_CAMERA_TOGGLE;
-int CONFIG_JOYSTICK_ROTATE_FAST;
-int CONFIG_KEY_CAMERA_1;
-int CONFIG_KEY_CAMERA_2;
-int CONFIG_KEY_CAMERA_3;
-int CONFIG_KEY_CAMERA_TOGGLE;
-int CONFIG_KEY_CAMERA_R;
-int CONFIG_KEY_CAMERA_L;
-int CONFIG_VIEW_FOV;
-int CONFIG_VIEW_DP;
-int CONFIG_VIEW_DC;
-int CONFIG_VIEW_DZ;
-int CONFIG_ROTATE_FAST;
-int CONFIG_ROTATE_SLOW;
-int CONFIG_KEY_FORWARD;
-int CONFIG_KEY_BACKWARD;
-int CONFIG_KEY_LEFT;
-int CONFIG_KEY_RIGHT;
-int CONFIG_KEY_PAUSE;
-int CONFIG_KEY_RESTART;
-int CONFIG_KEY_SCORE_NEXT;
-int CONFIG_KEY_ROTATE_FAST;
-int CONFIG_CHEAT;
-int CONFIG_STATS;
-int CONFIG_UNIFORM;
-int CONFIG_SCREENSHOT;
-int CONFIG_LOCK_GOALS;
-int CONFIG_PLAYER;
-int CONFIG_BALL_FILE;
-int CONFIG_WIIMOTE_ADDR;
-int CONFIG_REPLAY_NAME;
+// Each index variable holds its row's position from the start, so that a
+// read before config_init finds the right row (and its default) instead of
+// the first one. config_init stores the positions again.
+int CONFIG_FULLSCREEN            = 0;
+int CONFIG_WIDTH                 = 1;
+int CONFIG_HEIGHT                = 2;
+int CONFIG_STEREO                = 3;
+int CONFIG_CAMERA                = 4;
+int CONFIG_TEXTURES              = 5;
+int CONFIG_GEOMETRY              = 6;
+int CONFIG_REFLECTION            = 7;
+int CONFIG_MULTISAMPLE           = 8;
+int CONFIG_MIPMAP                = 9;
+int CONFIG_ANISO                 = 10;
+int CONFIG_BACKGROUND            = 11;
+int CONFIG_SHADOW                = 12;
+int CONFIG_AUDIO_BUFF            = 13;
+int CONFIG_MOUSE_SENSE           = 14;
+int CONFIG_MOUSE_INVERT          = 15;
+int CONFIG_VSYNC                 = 16;
+int CONFIG_MOUSE_CAMERA_1        = 17;
+int CONFIG_MOUSE_CAMERA_2        = 18;
+int CONFIG_MOUSE_CAMERA_3        = 19;
+int CONFIG_MOUSE_CAMERA_TOGGLE   = 20;
+int CONFIG_MOUSE_CAMERA_L        = 21;
+int CONFIG_MOUSE_CAMERA_R        = 22;
+int CONFIG_NICE                  = 23;
+int CONFIG_FPS                   = 24;
+int CONFIG_SOUND_VOLUME          = 25;
+int CONFIG_MUSIC_VOLUME          = 26;
+int CONFIG_JOYSTICK              = 27;
+int CONFIG_JOYSTICK_DEVICE       = 28;
+int CONFIG_JOYSTICK_AXIS_X       = 29;
+int CONFIG_JOYSTICK_AXIS_Y       = 30;
+int CONFIG_JOYSTICK_AXIS_U       = 31;
+int CONFIG_JOYSTICK_BUTTON_A     = 32;
+int CONFIG_JOYSTICK_BUTTON_B     = 33;
+int CONFIG_JOYSTICK_BUTTON_R     = 34;
+int CONFIG_JOYSTICK_BUTTON_L     = 35;
+int CONFIG_JOYSTICK_BUTTON_EXIT  = 36;
+int CONFIG_JOYSTICK_CAMERA_1     = 37;
+int CONFIG_JOYSTICK_CAMERA_2     = 38;
+int CONFIG_JOYSTICK_CAMERA_3     = 39;
+int CONFIG_JOYSTICK_DPAD_L       = 40;
+int CONFIG_JOYSTICK_DPAD_R       = 41;
+int CONFIG_JOYSTICK_DPAD_U       = 42;
+int CONFIG_JOYSTICK_DPAD_D       = 43;
+int CONFIG_JOYSTICK_CAMERA_TOGGLE = 44;
+int CONFIG_JOYSTICK_ROTATE_FAST  = 45;
+int CONFIG_KEY_CAMERA_1          = 46;
+int CONFIG_KEY_CAMERA_2          = 47;
+int CONFIG_KEY_CAMERA_3          = 48;
+int CONFIG_KEY_CAMERA_TOGGLE     = 49;
+int CONFIG_KEY_CAMERA_R          = 50;
+int CONFIG_KEY_CAMERA_L          = 51;
+int CONFIG_VIEW_FOV              = 52;
+int CONFIG_VIEW_DP               = 53;
+int CONFIG_VIEW_DC               = 54;
+int CONFIG_VIEW_DZ               = 55;
+int CONFIG_ROTATE_FAST           = 56;
+int CONFIG_ROTATE_SLOW           = 57;
+int CONFIG_KEY_FORWARD           = 58;
+int CONFIG_KEY_BACKWARD          = 59;
+int CONFIG_KEY_LEFT              = 60;
+int CONFIG_KEY_RIGHT             = 61;
+int CONFIG_KEY_PAUSE             = 62;
+int CONFIG_KEY_RESTART           = 63;
+int CONFIG_KEY_SCORE_NEXT        = 64;
+int CONFIG_KEY_ROTATE_FAST       = 65;
+int CONFIG_CHEAT                 = 66;
+int CONFIG_STATS                 = 67;
+int CONFIG_UNIFORM               = 68;
+int CONFIG_SCREENSHOT            = 69;
+int CONFIG_LOCK_GOALS            = 70;
+int CONFIG_PLAYER                = 0;
+int CONFIG_BALL_FILE             = 1;
+int CONFIG_WIIMOTE_ADDR          = 2;
+int CONFIG_REPLAY_NAME           = 3;
 
 // How a row is written to and read from the settings file.
 enum option_kind
@@ -101,7 +105,7 @@ struct config_int_option
     const char  *name;              // key in the settings file
     int          def;               // default value
     option_kind  kind;
-    int          cur;               // current value
+    int          cur;               // current value; the default until config_init
 };
 
 struct config_str_option
@@ -109,76 +113,77 @@ struct config_str_option
     int         *sym;               // the row's index variable
     const char  *name;              // key in the settings file
     const char  *def;               // default text
-    char        *cur;               // current text, a heap copy owned by the table
+    char        *cur;               // current text, a heap copy owned by the table;
+                                    // null until config_init
 };
 
 static config_int_option option_d[] = {
     { &CONFIG_FULLSCREEN,                "fullscreen",              0,           OPT_INT, 0 },
-    { &CONFIG_WIDTH,                     "width",                   800,         OPT_INT, 0 },
-    { &CONFIG_HEIGHT,                    "height",                  600,         OPT_INT, 0 },
+    { &CONFIG_WIDTH,                     "width",                   800,         OPT_INT, 800 },
+    { &CONFIG_HEIGHT,                    "height",                  600,         OPT_INT, 600 },
     { &CONFIG_STEREO,                    "stereo",                  0,           OPT_INT, 0 },
     { &CONFIG_CAMERA,                    "camera",                  0,           OPT_INT, 0 },
-    { &CONFIG_TEXTURES,                  "textures",                1,           OPT_INT, 0 },
-    { &CONFIG_GEOMETRY,                  "geometry",                1,           OPT_INT, 0 },
-    { &CONFIG_REFLECTION,                "reflection",              1,           OPT_INT, 0 },
+    { &CONFIG_TEXTURES,                  "textures",                1,           OPT_INT, 1 },
+    { &CONFIG_GEOMETRY,                  "geometry",                1,           OPT_INT, 1 },
+    { &CONFIG_REFLECTION,                "reflection",              1,           OPT_INT, 1 },
     { &CONFIG_MULTISAMPLE,               "multisample",             0,           OPT_INT, 0 },
     { &CONFIG_MIPMAP,                    "mipmap",                  0,           OPT_INT, 0 },
     { &CONFIG_ANISO,                     "aniso",                   0,           OPT_INT, 0 },
-    { &CONFIG_BACKGROUND,                "background",              1,           OPT_INT, 0 },
-    { &CONFIG_SHADOW,                    "shadow",                  1,           OPT_INT, 0 },
-    { &CONFIG_AUDIO_BUFF,                "audio_buff",              2048,        OPT_INT, 0 },
-    { &CONFIG_MOUSE_SENSE,               "mouse_sense",             300,         OPT_INT, 0 },
+    { &CONFIG_BACKGROUND,                "background",              1,           OPT_INT, 1 },
+    { &CONFIG_SHADOW,                    "shadow",                  1,           OPT_INT, 1 },
+    { &CONFIG_AUDIO_BUFF,                "audio_buff",              2048,        OPT_INT, 2048 },
+    { &CONFIG_MOUSE_SENSE,               "mouse_sense",             300,         OPT_INT, 300 },
     { &CONFIG_MOUSE_INVERT,              "mouse_invert",            0,           OPT_INT, 0 },
-    { &CONFIG_VSYNC,                     "vsync",                   1,           OPT_INT, 0 },
+    { &CONFIG_VSYNC,                     "vsync",                   1,           OPT_INT, 1 },
     { &CONFIG_MOUSE_CAMERA_1,            "mouse_camera_1",          0,           OPT_MOUSE, 0 },
     { &CONFIG_MOUSE_CAMERA_2,            "mouse_camera_2",          0,           OPT_MOUSE, 0 },
     { &CONFIG_MOUSE_CAMERA_3,            "mouse_camera_3",          0,           OPT_MOUSE, 0 },
-    { &CONFIG_MOUSE_CAMERA_TOGGLE,       "mouse_camera_toggle",     2,           OPT_MOUSE, 0 },
-    { &CONFIG_MOUSE_CAMERA_L,            "mouse_camera_l",          1,           OPT_MOUSE, 0 },
-    { &CONFIG_MOUSE_CAMERA_R,            "mouse_camera_r",          3,           OPT_MOUSE, 0 },
+    { &CONFIG_MOUSE_CAMERA_TOGGLE,       "mouse_camera_toggle",     2,           OPT_MOUSE, 2 },
+    { &CONFIG_MOUSE_CAMERA_L,            "mouse_camera_l",          1,           OPT_MOUSE, 1 },
+    { &CONFIG_MOUSE_CAMERA_R,            "mouse_camera_r",          3,           OPT_MOUSE, 3 },
     { &CONFIG_NICE,                      "nice",                    0,           OPT_INT, 0 },
     { &CONFIG_FPS,                       "fps",                     0,           OPT_INT, 0 },
-    { &CONFIG_SOUND_VOLUME,              "sound_volume",            10,          OPT_INT, 0 },
-    { &CONFIG_MUSIC_VOLUME,              "music_volume",            6,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK,                  "joystick",                1,           OPT_INT, 0 },
+    { &CONFIG_SOUND_VOLUME,              "sound_volume",            10,          OPT_INT, 10 },
+    { &CONFIG_MUSIC_VOLUME,              "music_volume",            6,           OPT_INT, 6 },
+    { &CONFIG_JOYSTICK,                  "joystick",                1,           OPT_INT, 1 },
     { &CONFIG_JOYSTICK_DEVICE,           "joystick_device",         0,           OPT_INT, 0 },
     { &CONFIG_JOYSTICK_AXIS_X,           "joystick_axis_x",         0,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_AXIS_Y,           "joystick_axis_y",         1,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_AXIS_U,           "joystick_axis_u",         2,           OPT_INT, 0 },
+    { &CONFIG_JOYSTICK_AXIS_Y,           "joystick_axis_y",         1,           OPT_INT, 1 },
+    { &CONFIG_JOYSTICK_AXIS_U,           "joystick_axis_u",         2,           OPT_INT, 2 },
     { &CONFIG_JOYSTICK_BUTTON_A,         "joystick_button_a",       0,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_BUTTON_B,         "joystick_button_b",       1,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_BUTTON_R,         "joystick_button_r",       2,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_BUTTON_L,         "joystick_button_l",       3,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_BUTTON_EXIT,      "joystick_button_exit",    4,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_CAMERA_1,         "joystick_camera_1",       5,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_CAMERA_2,         "joystick_camera_2",       6,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_CAMERA_3,         "joystick_camera_3",       7,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_DPAD_L,           "joystick_dpad_l",         8,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_DPAD_R,           "joystick_dpad_r",         9,           OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_DPAD_U,           "joystick_dpad_u",         10,          OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_DPAD_D,           "joystick_dpad_d",         11,          OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_CAMERA_TOGGLE,    "joystick_camera_toggle",  12,          OPT_INT, 0 },
-    { &CONFIG_JOYSTICK_ROTATE_FAST,      "joystick_rotate_fast",    13,          OPT_INT, 0 },
-    { &CONFIG_KEY_CAMERA_1,              "key_camera_1",            SDLK_F1,     OPT_KEY, 0 },
-    { &CONFIG_KEY_CAMERA_2,              "key_camera_2",            SDLK_F2,     OPT_KEY, 0 },
-    { &CONFIG_KEY_CAMERA_3,              "key_camera_3",            SDLK_F3,     OPT_KEY, 0 },
-    { &CONFIG_KEY_CAMERA_TOGGLE,         "key_camera_toggle",       SDLK_e,      OPT_KEY, 0 },
-    { &CONFIG_KEY_CAMERA_R,              "key_camera_r",            SDLK_d,      OPT_KEY, 0 },
-    { &CONFIG_KEY_CAMERA_L,              "key_camera_l",            SDLK_s,      OPT_KEY, 0 },
-    { &CONFIG_VIEW_FOV,                  "view_fov",                50,          OPT_INT, 0 },
-    { &CONFIG_VIEW_DP,                   "view_dp",                 75,          OPT_INT, 0 },
-    { &CONFIG_VIEW_DC,                   "view_dc",                 25,          OPT_INT, 0 },
-    { &CONFIG_VIEW_DZ,                   "view_dz",                 200,         OPT_INT, 0 },
-    { &CONFIG_ROTATE_FAST,               "rotate_fast",             300,         OPT_INT, 0 },
-    { &CONFIG_ROTATE_SLOW,               "rotate_slow",             150,         OPT_INT, 0 },
-    { &CONFIG_KEY_FORWARD,               "key_forward",             SDLK_UP,     OPT_KEY, 0 },
-    { &CONFIG_KEY_BACKWARD,              "key_backward",            SDLK_DOWN,   OPT_KEY, 0 },
-    { &CONFIG_KEY_LEFT,                  "key_left",                SDLK_LEFT,   OPT_KEY, 0 },
-    { &CONFIG_KEY_RIGHT,                 "key_right",               SDLK_RIGHT,  OPT_KEY, 0 },
-    { &CONFIG_KEY_PAUSE,                 "key_pause",               SDLK_ESCAPE, OPT_KEY, 0 },
-    { &CONFIG_KEY_RESTART,               "key_restart",             SDLK_r,      OPT_KEY, 0 },
-    { &CONFIG_KEY_SCORE_NEXT,            "key_score_next",          SDLK_TAB,    OPT_KEY, 0 },
-    { &CONFIG_KEY_ROTATE_FAST,           "key_rotate_fast",         SDLK_LSHIFT, OPT_KEY, 0 },
+    { &CONFIG_JOYSTICK_BUTTON_B,         "joystick_button_b",       1,           OPT_INT, 1 },
+    { &CONFIG_JOYSTICK_BUTTON_R,         "joystick_button_r",       2,           OPT_INT, 2 },
+    { &CONFIG_JOYSTICK_BUTTON_L,         "joystick_button_l",       3,           OPT_INT, 3 },
+    { &CONFIG_JOYSTICK_BUTTON_EXIT,      "joystick_button_exit",    4,           OPT_INT, 4 },
+    { &CONFIG_JOYSTICK_CAMERA_1,         "joystick_camera_1",       5,           OPT_INT, 5 },
+    { &CONFIG_JOYSTICK_CAMERA_2,         "joystick_camera_2",       6,           OPT_INT, 6 },
+    { &CONFIG_JOYSTICK_CAMERA_3,         "joystick_camera_3",       7,           OPT_INT, 7 },
+    { &CONFIG_JOYSTICK_DPAD_L,           "joystick_dpad_l",         8,           OPT_INT, 8 },
+    { &CONFIG_JOYSTICK_DPAD_R,           "joystick_dpad_r",         9,           OPT_INT, 9 },
+    { &CONFIG_JOYSTICK_DPAD_U,           "joystick_dpad_u",         10,          OPT_INT, 10 },
+    { &CONFIG_JOYSTICK_DPAD_D,           "joystick_dpad_d",         11,          OPT_INT, 11 },
+    { &CONFIG_JOYSTICK_CAMERA_TOGGLE,    "joystick_camera_toggle",  12,          OPT_INT, 12 },
+    { &CONFIG_JOYSTICK_ROTATE_FAST,      "joystick_rotate_fast",    13,          OPT_INT, 13 },
+    { &CONFIG_KEY_CAMERA_1,              "key_camera_1",            SDLK_F1,     OPT_KEY, SDLK_F1 },
+    { &CONFIG_KEY_CAMERA_2,              "key_camera_2",            SDLK_F2,     OPT_KEY, SDLK_F2 },
+    { &CONFIG_KEY_CAMERA_3,              "key_camera_3",            SDLK_F3,     OPT_KEY, SDLK_F3 },
+    { &CONFIG_KEY_CAMERA_TOGGLE,         "key_camera_toggle",       SDLK_e,      OPT_KEY, SDLK_e },
+    { &CONFIG_KEY_CAMERA_R,              "key_camera_r",            SDLK_d,      OPT_KEY, SDLK_d },
+    { &CONFIG_KEY_CAMERA_L,              "key_camera_l",            SDLK_s,      OPT_KEY, SDLK_s },
+    { &CONFIG_VIEW_FOV,                  "view_fov",                50,          OPT_INT, 50 },
+    { &CONFIG_VIEW_DP,                   "view_dp",                 75,          OPT_INT, 75 },
+    { &CONFIG_VIEW_DC,                   "view_dc",                 25,          OPT_INT, 25 },
+    { &CONFIG_VIEW_DZ,                   "view_dz",                 200,         OPT_INT, 200 },
+    { &CONFIG_ROTATE_FAST,               "rotate_fast",             300,         OPT_INT, 300 },
+    { &CONFIG_ROTATE_SLOW,               "rotate_slow",             150,         OPT_INT, 150 },
+    { &CONFIG_KEY_FORWARD,               "key_forward",             SDLK_UP,     OPT_KEY, SDLK_UP },
+    { &CONFIG_KEY_BACKWARD,              "key_backward",            SDLK_DOWN,   OPT_KEY, SDLK_DOWN },
+    { &CONFIG_KEY_LEFT,                  "key_left",                SDLK_LEFT,   OPT_KEY, SDLK_LEFT },
+    { &CONFIG_KEY_RIGHT,                 "key_right",               SDLK_RIGHT,  OPT_KEY, SDLK_RIGHT },
+    { &CONFIG_KEY_PAUSE,                 "key_pause",               SDLK_ESCAPE, OPT_KEY, SDLK_ESCAPE },
+    { &CONFIG_KEY_RESTART,               "key_restart",             SDLK_r,      OPT_KEY, SDLK_r },
+    { &CONFIG_KEY_SCORE_NEXT,            "key_score_next",          SDLK_TAB,    OPT_KEY, SDLK_TAB },
+    { &CONFIG_KEY_ROTATE_FAST,           "key_rotate_fast",         SDLK_LSHIFT, OPT_KEY, SDLK_LSHIFT },
     { &CONFIG_CHEAT,                     "cheat",                   0,           OPT_INT, 0 },
     { &CONFIG_STATS,                     "stats",                   0,           OPT_INT, 0 },
     { &CONFIG_UNIFORM,                   "uniform",                 0,           OPT_INT, 0 },
@@ -404,11 +409,16 @@ static void config_write_int(fs_file fh, const config_int_option *row)
 
 // The file is written beside the old one and renamed over it once complete,
 // so a failure part-way leaves the previous settings in place.
+// A save that does not reach the disk is reported and leaves the settings
+// marked as changed, so that a later save tries again.
 void config_save(void)
 {
     fs_file fh;
 
-    if (dirty && (fh = fs_open_temp(CONFIG_FILE)))
+    if (!dirty)
+        return;
+
+    if ((fh = fs_open_temp(CONFIG_FILE)))
     {
         for (int i = 0; i < OPTION_D_COUNT; i++)
             config_write_int(fh, &option_d[i]);
@@ -417,9 +427,13 @@ void config_save(void)
             if (option_s[i].cur && option_s[i].cur[0])
                 fs_printf(fh, "%-25s %s\n", option_s[i].name, option_s[i].cur);
 
-        fs_commit(fh);
+        if (fs_commit(fh))
+        {
+            dirty = 0;
+            return;
+        }
     }
-    dirty = 0;
+    fprintf(stderr, "Failure to save settings file '%s'\n", CONFIG_FILE);
 }
 
 int config_get_d(int i)
@@ -449,14 +463,16 @@ int config_tst_d(int i, int value)
     return option_d[i].cur == value ? 1 : 0;
 }
 
+// A text that has no copy yet (before config_init) reads as its default.
 const char *config_get_s(int i)
 {
-    return option_s[i].cur;
+    return option_s[i].cur ? option_s[i].cur : option_s[i].def;
 }
 
+// A null text is kept as the empty one, so that no reader meets a null.
 void config_set_s(int i, const char *text)
 {
-    char *copy = dupe_string(text);
+    char *copy = dupe_string(text ? text : "");
 
     free(option_s[i].cur);
     option_s[i].cur = copy;

@@ -91,6 +91,11 @@ extern int CONFIG_BALL_FILE;
 extern int CONFIG_WIIMOTE_ADDR;
 extern int CONFIG_REPLAY_NAME;
 
+// The index variables and the integer values are right from the start, so
+// a read before config_init gives the default; config_init resets every
+// value to its default. config_save writes only after a change; a save that
+// fails prints "Failure to save settings file 'tiltoramarc'" on stderr and
+// keeps the change pending.
 void config_init(void);
 void config_load(void);
 void config_save(void);

@@ -224,19 +224,22 @@ int fs_seek(fs_file fh, int offset, int whence)
     PHYSFS_sint64 here = PHYSFS_tell(fh->file);
     PHYSFS_sint64 target;
 
+    // A file that cannot tell where it is (a pipe) could not be put back
+    // after a failed move, and PhysicsFS drops its buffer on any attempt.
+    if (here < 0)
+        return 0;
+
     switch (whence)
     {
     case 0:
         target = offset;
         break;
     case 1:
-        if (here < 0)
-            return -1;
         target = here + offset;
         break;
     case 2:
         if ((target = PHYSFS_fileLength(fh->file)) < 0)
-            return -1;
+            return 0;
         target += offset;
         break;
     default:
@@ -250,7 +253,7 @@ int fs_seek(fs_file fh, int offset, int whence)
         return 1;
     }
 
-    if (here >= 0 && PHYSFS_tell(fh->file) != here)
+    if (PHYSFS_tell(fh->file) != here)
         PHYSFS_seek(fh->file, (PHYSFS_uint64) here);
 
     return 0;

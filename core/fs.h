@@ -3,7 +3,8 @@
 
 // The virtual file system: one read-only tree merged from a search path of
 // directories and ".zip" archives, and one write directory. Every file the
-// game reads or writes goes through here. Results follow stdio, not 1 and 0.
+// game reads or writes goes through here. Results follow stdio, not 1 and 0,
+// except fs_seek's (below).
 // fs_eof is also true once a read came back short (a damaged archive entry
 // never reaches its end), until the next successful seek. fs_rename works
 // inside the write directory only: it refuses "..", absolute paths, "\\" and
@@ -25,6 +26,11 @@ int     fs_putc(int c, fs_file fh);
 int     fs_puts(const char *src, fs_file fh);
 char   *fs_gets(char *dst, int count, fs_file fh);
 int     fs_printf(fs_file fh, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// Moves to offset from the start (whence 0), from here (1) or from the end
+// (2); any other whence means the start. 1 when the move was made, 0 when it
+// was not: a target before the start, a position or length the file cannot
+// tell, or a move the file refuses. A failed seek leaves the position as it
+// was.
 int     fs_seek(fs_file fh, int offset, int whence);
 int     fs_tell(fs_file fh);
 int     fs_length(fs_file fh);

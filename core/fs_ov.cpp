@@ -11,7 +11,7 @@ int fs_ov_seek(void *fh, ogg_int64_t offset, int whence)
     // vorbisfile reads any result but -1 as a successful move, and a failed
     // move of a buffered file still changes its position: a failed seek must
     // never report 0.
-    return fs_seek((fs_file) fh, (int) (offset & 0xffffffff), whence) > 0 ? 0 : -1;
+    return fs_seek((fs_file) fh, (int) (offset & 0xffffffff), whence) ? 0 : -1;
 }
 
 int fs_ov_close(void *fh)

@@ -9,9 +9,8 @@ static int rwops_seek(SDL_RWops *rw, int offset, int whence)
 {
     fs_file fh = rwops_file(rw);
 
-    // fs_seek answers 1 on success, 0 on failure and -1 when the position
-    // or length it needs is unknown; SDL wants the new position or -1.
-    if (fs_seek(fh, offset, whence) != 1)
+    // SDL wants the new position, or -1 for a move that was not made.
+    if (!fs_seek(fh, offset, whence))
         return -1;
     return fs_tell(fh);
 }

@@ -1,5 +1,6 @@
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -353,18 +354,31 @@ TEST_F(Config, WithoutAFileEveryDefaultAppliesAndTheFileIsMade)
     EXPECT_EQ(saved(), default_file);
 }
 
-TEST_F(Config, FailedSaveLeavesTheOldFileAndClearsDirty)
+// A save that fails says so and keeps the change, so the next save (at the
+// next exit, or a retry) still writes it.
+TEST_F(Config, FailedSaveLeavesTheOldFileReportsAndKeepsTheChange)
 {
     const std::string mine = "width 1024\n";
 
     write_host_file(user + "/" CONFIG_FILE, mine);
     make_host_dir(user + "/" CONFIG_FILE ".tmp/blocker");   // the temporary file cannot be made
     config_set_d(CONFIG_WIDTH, 640);
+
+    testing::internal::CaptureStderr();
     config_save();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failure to save settings file '" CONFIG_FILE "'\n");
     EXPECT_EQ(saved(), mine);
 
     remove((user + "/" CONFIG_FILE ".tmp/blocker").c_str());
     remove((user + "/" CONFIG_FILE ".tmp").c_str());
+
+    testing::internal::CaptureStderr();
+    config_save();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(saved().find("width                     640\n"), std::string::npos);
+
+    write_host_file(user + "/" CONFIG_FILE, mine);
     config_save();                              // nothing changed since
     EXPECT_EQ(saved(), mine);
 }
@@ -392,4 +406,32 @@ TEST_F(Config, ScreenshotCounterIsSavedSoShotsAreNotOverwritten)
     config_init();
     config_load();
     EXPECT_EQ(config_get_d(CONFIG_SCREENSHOT), 1);
+}
+
+// Runs in a child process of its own, before anything has called
+// config_init: each read finds its own row and its default.
+TEST(ConfigChild, DISABLED_EarlyRead)
+{
+    EXPECT_EQ(config_get_d(CONFIG_WIDTH), 800);
+    EXPECT_EQ(config_get_d(CONFIG_KEY_PAUSE), 27);
+    EXPECT_EQ(config_get_d(CONFIG_MOUSE_CAMERA_R), 3);
+    EXPECT_EQ(config_get_d(CONFIG_LOCK_GOALS), 0);
+    EXPECT_STREQ(config_get_s(CONFIG_BALL_FILE), "ball/basic-ball/basic-ball");
+    EXPECT_STREQ(config_get_s(CONFIG_REPLAY_NAME), "%s-%l");
+    EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "");
+}
+
+TEST(ConfigEarly, ReadBeforeInitGivesTheDefault)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof (self) - 1);
+
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+
+    const std::string cmd = std::string("'") + self + "' --gtest_also_run_disabled_tests "
+                            "--gtest_filter=ConfigChild.DISABLED_EarlyRead >/dev/null 2>&1";
+    const int status = system(cmd.c_str());
+
+    EXPECT_EQ(status, 0);
 }

@@ -1,5 +1,6 @@
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -113,17 +114,17 @@ TEST_F(Fs, SeekReportsFailureHonestlyAndKeepsThePosition)
         fs_file fh = fs_open(name, "r");
         ASSERT_NE(fh, nullptr);
 
-        EXPECT_NE(fs_seek(fh, 100, 0), 0);
+        EXPECT_EQ(fs_seek(fh, 100, 0), 1);
         EXPECT_EQ(fs_tell(fh), 100);
         EXPECT_EQ(fs_getc(fh), body[100]);
-        EXPECT_NE(fs_seek(fh, 10, 1), 0);
+        EXPECT_EQ(fs_seek(fh, 10, 1), 1);
         EXPECT_EQ(fs_tell(fh), 111);
-        EXPECT_NE(fs_seek(fh, -1, 2), 0);
+        EXPECT_EQ(fs_seek(fh, -1, 2), 1);
         EXPECT_EQ(fs_getc(fh), body.back());
-        EXPECT_NE(fs_seek(fh, 300, 5), 0);      // unknown whence: the start
+        EXPECT_EQ(fs_seek(fh, 300, 5), 1);      // unknown whence: the start
         EXPECT_EQ(fs_tell(fh), 0);
 
-        EXPECT_NE(fs_seek(fh, 50, 0), 0);
+        EXPECT_EQ(fs_seek(fh, 50, 0), 1);
         EXPECT_EQ(fs_getc(fh), body[50]);
         EXPECT_EQ(fs_seek(fh, -100, 1), 0);     // before the start
         EXPECT_EQ(fs_tell(fh), 51);
@@ -138,6 +139,30 @@ TEST_F(Fs, SeekReportsFailureHonestlyAndKeepsThePosition)
     EXPECT_EQ(fs_seek(fh, 30000, 0), 0);
     EXPECT_EQ(fs_tell(fh), 1);
     EXPECT_EQ(fs_getc(fh), body[1]);
+    fs_close(fh);
+}
+
+// A pipe has no position to count from and none to go to: every seek
+// fails with 0, whatever the whence, and reading goes on where it was.
+TEST_F(Fs, SeekOnAHandleWithoutAPositionFails)
+{
+    struct seek_case { int offset, whence; };
+    const seek_case cases[] = { { 4, 0 }, { 0, 0 }, { 2, 1 }, { 0, 1 }, { -1, 2 }, { 0, 7 } };
+
+    const int w = make_host_pipe(data + "/pipe", "abcdefgh");
+    ASSERT_GE(w, 0);
+    mount_both();
+
+    fs_file fh = fs_open("pipe", "r");
+    close(w);
+    ASSERT_NE(fh, nullptr);
+    EXPECT_LT(fs_tell(fh), 0);
+    EXPECT_EQ(fs_getc(fh), 'a');
+
+    for (const seek_case &c : cases)
+        EXPECT_EQ(fs_seek(fh, c.offset, c.whence), 0) << c.offset << " " << c.whence;
+
+    EXPECT_EQ(fs_getc(fh), 'b');
     fs_close(fh);
 }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -74,6 +75,23 @@ void make_host_dir(const std::string &path)
     std::filesystem::create_directories(path, ec);
     if (ec)
         ADD_FAILURE() << "cannot make " << path;
+}
+
+int make_host_pipe(const std::string &path, const std::string &bytes)
+{
+    // Opened for reading and writing, the pipe needs no other writer to
+    // open, and the reader's open does not wait.
+    if (mkfifo(path.c_str(), 0600) != 0)
+        return -1;
+
+    const int fd = open(path.c_str(), O_RDWR);
+
+    if (fd >= 0 && write(fd, bytes.data(), bytes.size()) != (ssize_t) bytes.size())
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 static unsigned long crc32_of(const std::string &data)

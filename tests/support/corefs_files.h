@@ -34,6 +34,11 @@ std::string read_host_file(const std::string &path);
 bool        host_file_exists(const std::string &path);
 void        make_host_dir(const std::string &path);
 
+// A named pipe at path that already holds bytes: PhysicsFS can read it but
+// cannot tell or move its position. Returns the writing end, or -1; close it
+// once the reader is open, so that the reader meets the end after the bytes.
+int make_host_pipe(const std::string &path, const std::string &bytes);
+
 void write_zip(const std::string &path, const std::vector<zip_member> &members);
 
 #endif
