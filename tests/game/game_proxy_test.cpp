@@ -69,7 +69,7 @@ TEST(GameProxy, QueuedCopyKeepsEveryWordAndIgnoresLaterChanges)
     for (int n = 2; n < CMD_WORDS; n++)
         EXPECT_EQ(out->w[n].i, n);
 
-    free(out->w[0].s);
+    cmd_free(out);
     free(out);
 }
 
