@@ -150,12 +150,25 @@ static int font_width(const char *text, void *data)
     return w;
 }
 
+// Making a texture leaves it bound; no texture is bound between passes.
+static GLuint unbound(GLuint o)
+{
+    if (o)
+        glBindTexture(GL_TEXTURE_2D, 0);
+    return o;
+}
+
 // Renders text into a texture; its pixel size goes to *w and *h.
 static GLuint text_image(const char *text, int size, int *w, int *h)
 {
     *w = 0;
     *h = 0;
-    return make_image_from_font(NULL, NULL, w, h, text ? text : "", widget_font(size));
+    return unbound(make_image_from_font(NULL, NULL, w, h, text ? text : "", widget_font(size)));
+}
+
+static GLuint picture(const char *path)
+{
+    return path ? unbound(make_image_from_file(path)) : 0;
 }
 
 static int is_continuation(char c)
@@ -557,7 +570,7 @@ int gui_image(int pd, const char *path, int w, int h)
     {
         widget_rec *p = &gui.widget[id];
 
-        p->text_img = path ? make_image_from_file(path) : 0;
+        p->text_img = picture(path);
         widget_content(p, w > 0 ? w : 0, h > 0 ? h : 0);
     }
     return id;
@@ -641,34 +654,41 @@ static void widget_up(int id)
     int W = config_get_d(CONFIG_WIDTH);
     int H = config_get_d(CONFIG_HEIGHT);
     int r = gui.radius;
-    int n = 0, m = 0;
+    int n = 0;
+
+    // Every layout starts from the content, so that a second one gives
+    // the same sizes: containers and fillers from nothing.
+    if (widget_is_container(id) || widget_kind(id) == GUI_FILLER)
+        w->w = w->h = 0;
+    else
+    {
+        w->w = w->text_w;
+        w->h = w->text_h;
+    }
 
     switch (widget_kind(id))
     {
     case GUI_HARRAY:
-        w->w = w->h = 0;
         for (int c = w->car; c; c = gui.widget[c].cdr, n++)
         {
             widget_up(c);
             w->h = max_int(w->h, gui.widget[c].h);
-            m    = max_int(m,    gui.widget[c].w);
+            w->w = max_int(w->w, gui.widget[c].w);
         }
-        w->w = n * m;
+        w->w *= n;
         break;
 
     case GUI_VARRAY:
-        w->w = w->h = 0;
         for (int c = w->car; c; c = gui.widget[c].cdr, n++)
         {
             widget_up(c);
             w->w = max_int(w->w, gui.widget[c].w);
-            m    = max_int(m,    gui.widget[c].h);
+            w->h = max_int(w->h, gui.widget[c].h);
         }
-        w->h = n * m;
+        w->h *= n;
         break;
 
     case GUI_HSTACK:
-        w->w = w->h = 0;
         for (int c = w->car; c; c = gui.widget[c].cdr)
         {
             widget_up(c);
@@ -678,7 +698,6 @@ static void widget_up(int id)
         break;
 
     case GUI_VSTACK:
-        w->w = w->h = 0;
         for (int c = w->car; c; c = gui.widget[c].cdr)
         {
             widget_up(c);
@@ -688,13 +707,9 @@ static void widget_up(int id)
         break;
 
     case GUI_FILLER:
-        w->w = w->h = 0;
         break;
 
     default:
-        w->w = w->text_w;
-        w->h = w->text_h;
-
         if (0 < w->w && w->w < w->h)
             w->w = w->h;
         if (w->w < W) w->w += r;
@@ -856,7 +871,7 @@ void gui_set_image(int id, const char *path)
 
     if (w->text_img)
         glDeleteTextures(1, &w->text_img);
-    w->text_img = path ? make_image_from_file(path) : 0;
+    w->text_img = picture(path);
 }
 
 void gui_set_label(int id, const char *text)
