@@ -6,6 +6,9 @@
 #include <png.h>
 
 #include "images.h"
+#include "paint.h"
+#include "scenery.h"
+#include "surface.h"
 
 static bool read_floats(std::istringstream &in, float *v, int n)
 {
@@ -13,6 +16,89 @@ static bool read_floats(std::istringstream &in, float *v, int n)
         if (!(in >> v[i]))
             return false;
     return true;
+}
+
+// Reads the values of one key into the description; false when the key is
+// unknown (*known false) or its values are bad.
+static bool parse_key(image_desc *d, const std::string &key, std::istringstream &in, bool *known)
+{
+    // Keys of one or more numbers, each within its range.
+    const struct { const char *key; float *v; int n; float lo, hi; } floats[] = {
+        { "color",       d->color,       3, -1e9f, 1e9f },
+        { "alpha",       &d->alpha,      1, -1e9f, 1e9f },
+        { "inner",       &d->inner,      1, -1e9f, 1e9f },
+        { "outer",       &d->outer,      1, -1e9f, 1e9f },
+        { "power",       &d->power,      1, -1e9f, 1e9f },
+        { "waves",       &d->waves,      1, -1e9f, 1e9f },
+        { "amplitude",   &d->amplitude,  1, -1e9f, 1e9f },
+        { "thickness",   &d->thickness,  1, -1e9f, 1e9f },
+        { "margin",      &d->margin,     1, -1e9f, 1e9f },
+        { "floor",       d->floor_color, 3, -1e9f, 1e9f },
+        { "ball",        d->ball_color,  3, -1e9f, 1e9f },
+        { "back",        d->back,        3, -1e9f, 1e9f },
+        { "relief",      &d->relief,     1, -1e9f, 1e9f },
+        { "star",        &d->star,       1, -1e9f, 1e9f },
+        { "edge",        &d->edge,       1, -1e9f, 1e9f },
+        { "spot",        d->spot,        3, -1e9f, 1e9f },
+        { "shift",       d->shift,       2, -1e9f, 1e9f },
+        { "color2",      d->color2,      3, -1e9f, 1e9f },
+        { "lines",       d->lines,       3, -1e9f, 1e9f },
+        { "joint",       &d->joint,      1, 0, 0.999f },
+        { "bevel",       &d->bevel,      1, 0, 0.999f },
+        { "noise",       &d->noise,      1, 0, 1 },
+        { "grain",       &d->grain,      1, 0, 64 },
+        { "sun",         d->sun,         3, -360, 360 },
+        { "sun_color",   d->sun_color,   3, -1e9f, 1e9f },
+        { "glow",        &d->glow,       1, 0, 4 },
+        { "clouds",      &d->clouds,     1, 0, 1 },
+        { "cloud_color", d->cloud_color, 3, -1e9f, 1e9f },
+        { "cloud_dark",  d->cloud_dark,  3, -1e9f, 1e9f },
+        { "snow",        &d->snow,       1, 0, 1 },
+        { "snow_color",  d->snow_color,  3, -1e9f, 1e9f },
+    };
+    // Keys of one whole number within its range.
+    const struct { const char *key; int *v; int lo, hi; } ints[] = {
+        { "points", &d->points, 0, 64 },
+        { "arrows", &d->arrows, 1, 16 },
+        { "count",  &d->count,  1, 64 },
+        { "stars",  &d->stars,  0, 100000 },
+        { "seed",   &d->seed,   -2147483647, 2147483647 },
+    };
+
+    *known = true;
+    for (const auto &f : floats)
+        if (key == f.key)
+        {
+            if (!read_floats(in, f.v, f.n))
+                return false;
+            for (int i = 0; i < f.n; i++)
+                if (!(f.v[i] >= f.lo && f.v[i] <= f.hi))
+                    return false;
+            return true;
+        }
+    for (const auto &k : ints)
+        if (key == k.key)
+            return (bool) (in >> *k.v) && *k.v >= k.lo && *k.v <= k.hi;
+
+    if (key == "kind")
+        return (bool) (in >> d->kind);
+    if (key == "size")
+        return (bool) (in >> d->width >> d->height);
+    if (key == "stop")
+    {
+        std::vector<float> s(4);
+        d->stops.push_back(s);
+        return read_floats(in, d->stops.back().data(), 4);
+    }
+    if (key == "swirl")
+        return (bool) (in >> d->swirls >> d->swirl);
+    if (key == "point")
+        return (bool) (in >> d->point) && (d->point == "in" || d->point == "out");
+    if (key == "dots")
+        return (bool) (in >> d->dots) && d->dots >= 2 && d->dots <= 256 && d->dots % 2 == 0;
+
+    *known = false;
+    return false;
 }
 
 bool image_parse(const std::string &text, image_desc *d, std::string *err)
@@ -34,62 +120,9 @@ bool image_parse(const std::string &text, image_desc *d, std::string *err)
         if (!(in >> key))
             continue;
 
-        bool ok = true;
-        if (key == "kind")
-            ok = (bool) (in >> d->kind);
-        else if (key == "size")
-            ok = (bool) (in >> d->width >> d->height);
-        else if (key == "color")
-            ok = read_floats(in, d->color, 3);
-        else if (key == "alpha")
-            ok = read_floats(in, &d->alpha, 1);
-        else if (key == "inner")
-            ok = read_floats(in, &d->inner, 1);
-        else if (key == "outer")
-            ok = read_floats(in, &d->outer, 1);
-        else if (key == "power")
-            ok = read_floats(in, &d->power, 1);
-        else if (key == "waves")
-            ok = read_floats(in, &d->waves, 1);
-        else if (key == "amplitude")
-            ok = read_floats(in, &d->amplitude, 1);
-        else if (key == "thickness")
-            ok = read_floats(in, &d->thickness, 1);
-        else if (key == "margin")
-            ok = read_floats(in, &d->margin, 1);
-        else if (key == "stop")
-        {
-            std::vector<float> s(4);
-            ok = read_floats(in, s.data(), 4);
-            d->stops.push_back(s);
-        }
-        else if (key == "swirl")
-            ok = (bool) (in >> d->swirls >> d->swirl);
-        else if (key == "floor")
-            ok = read_floats(in, d->floor_color, 3);
-        else if (key == "ball")
-            ok = read_floats(in, d->ball_color, 3);
-        else if (key == "back")
-            ok = read_floats(in, d->back, 3);
-        else if (key == "relief")
-            ok = read_floats(in, &d->relief, 1);
-        else if (key == "points")
-            ok = (bool) (in >> d->points) && d->points >= 0 && d->points <= 64;
-        else if (key == "star")
-            ok = read_floats(in, &d->star, 1);
-        else if (key == "arrows")
-            ok = (bool) (in >> d->arrows) && d->arrows >= 1 && d->arrows <= 16;
-        else if (key == "point")
-            ok = (bool) (in >> d->point) && (d->point == "in" || d->point == "out");
-        else if (key == "dots")
-            ok = (bool) (in >> d->dots) && d->dots >= 2 && d->dots <= 256 && d->dots % 2 == 0;
-        else if (key == "edge")
-            ok = read_floats(in, &d->edge, 1);
-        else if (key == "spot")
-            ok = read_floats(in, d->spot, 3);
-        else if (key == "shift")
-            ok = read_floats(in, d->shift, 2);
-        else
+        bool known;
+        bool ok = parse_key(d, key, in, &known);
+        if (!known)
         {
             *err = "line " + std::to_string(number) + ": unknown key '" + key + "'";
             return false;
@@ -111,24 +144,6 @@ bool image_parse(const std::string &text, image_desc *d, std::string *err)
     return true;
 }
 
-static float clamp01(float x)
-{
-    return x < 0 ? 0 : (x > 1 ? 1 : x);
-}
-
-static float smoothstep(float a, float b, float x)
-{
-    if (b <= a)
-        return x < a ? 0.0f : 1.0f;
-    float t = clamp01((x - a) / (b - a));
-    return t * t * (3 - 2 * t);
-}
-
-static unsigned char byte(float x)
-{
-    return (unsigned char) lroundf(clamp01(x / 255.0f) * 255.0f);
-}
-
 // Pixel centres in the unit square, x to the right and y downwards.
 static void unit(const image_desc &d, float c, float r, float *x, float *y)
 {
@@ -144,12 +159,12 @@ static void draw_disc(const image_desc &d, image_pixels *p)
             float x, y;
             unit(d, (float) c, (float) r, &x, &y);
             float dist = hypotf(x - 0.5f, (y - 0.5f) * d.height / d.width);
-            float a = d.alpha * powf(1 - smoothstep(d.inner, d.outer, dist), d.power);
+            float a = d.alpha * powf(1 - paint_smooth(d.inner, d.outer, dist), d.power);
             unsigned char *q = &p->data[((size_t) r * d.width + c) * 4];
-            q[0] = byte(d.color[0]);
-            q[1] = byte(d.color[1]);
-            q[2] = byte(d.color[2]);
-            q[3] = byte(a * 255);
+            q[0] = paint_byte(d.color[0]);
+            q[1] = paint_byte(d.color[1]);
+            q[2] = paint_byte(d.color[2]);
+            q[3] = paint_byte(a * 255);
         }
 }
 
@@ -169,56 +184,16 @@ static void draw_squiggle(const image_desc &d, image_pixels *p)
             float df = d.amplitude * k * cosf(k * y) / aspect;
             float dist = fabsf(x - f) / sqrtf(1 + df * df);
 
-            float a = 1 - smoothstep(d.thickness * 0.5f, d.thickness, dist);
+            float a = 1 - paint_smooth(d.thickness * 0.5f, d.thickness, dist);
             // The first and last rows stay clear of the stroke.
             float end = 1.0f / d.height;
-            a *= smoothstep(end, d.margin, y) * smoothstep(end, d.margin, 1 - y);
+            a *= paint_smooth(end, d.margin, y) * paint_smooth(end, d.margin, 1 - y);
 
             unsigned char *q = &p->data[((size_t) r * d.width + c) * 4];
-            q[0] = byte(d.color[0]);
-            q[1] = byte(d.color[1]);
-            q[2] = byte(d.color[2]);
-            q[3] = byte(a * 255);
-        }
-}
-
-// The colour of the stops at height t, blended linearly between them.
-static void sky_color(const image_desc &d, float t, float *rgb)
-{
-    const std::vector<float> *lo = &d.stops.front(), *hi = &d.stops.back();
-
-    for (const std::vector<float> &s : d.stops)
-    {
-        if (s[0] <= t && s[0] >= (*lo)[0])
-            lo = &s;
-        if (s[0] >= t && s[0] <= (*hi)[0])
-            hi = &s;
-    }
-    float span = (*hi)[0] - (*lo)[0];
-    float k = span > 0 ? clamp01((t - (*lo)[0]) / span) : 0;
-    for (int i = 0; i < 3; i++)
-        rgb[i] = (*lo)[i + 1] + k * ((*hi)[i + 1] - (*lo)[i + 1]);
-}
-
-static void draw_sky(const image_desc &d, image_pixels *p)
-{
-    for (int r = 0; r < d.height; r++)
-        for (int c = 0; c < d.width; c++)
-        {
-            float s = (c + 0.5f) / d.width;
-            float t = 1 - (r + 0.5f) / d.height;
-            float rgb[3];
-            sky_color(d, t, rgb);
-
-            // Whole turns around keep the left and right edges seamless; the
-            // pattern fades towards the poles, where the sphere pinches.
-            float wave = sinf(2 * (float) M_PI * (d.swirls * s + 1.5f * t))
-                       * sinf((float) M_PI * t);
-            float k = 1 + d.swirl * wave;
-
-            unsigned char *q = &p->data[((size_t) r * d.width + c) * 3];
-            for (int i = 0; i < 3; i++)
-                q[i] = byte(rgb[i] * k);
+            q[0] = paint_byte(d.color[0]);
+            q[1] = paint_byte(d.color[1]);
+            q[2] = paint_byte(d.color[2]);
+            q[3] = paint_byte(a * 255);
         }
 }
 
@@ -303,8 +278,8 @@ static void draw_icon(const image_desc &d, image_pixels *p)
 
             unsigned char *q = &p->data[((size_t) r * d.width + c) * 4];
             for (int k = 0; k < 3; k++)
-                q[k] = a > 0 ? byte(rgb[k] / a) : 0;
-            q[3] = byte(a / (n * n) * 255);
+                q[k] = a > 0 ? paint_byte(rgb[k] / a) : 0;
+            q[3] = paint_byte(a / (n * n) * 255);
         }
 }
 
@@ -321,10 +296,10 @@ static float coin_height(const image_desc &d, float x, float y)
 {
     const float bevel = 0.04f;
     float r = hypotf(x, y);
-    float h = smoothstep(d.inner - bevel, d.inner, r);
+    float h = paint_smooth(d.inner - bevel, d.inner, r);
 
     float ring = 0.8f * d.inner;
-    h += 0.5f * (1 - smoothstep(0.006f, 0.014f, fabsf(r - ring)));
+    h += 0.5f * (1 - paint_smooth(0.006f, 0.014f, fabsf(r - ring)));
 
     if (d.points > 0)
     {
@@ -332,7 +307,7 @@ static float coin_height(const image_desc &d, float x, float y)
         float a = atan2f(x, -y) * d.points / (2 * (float) M_PI);
         float tri = fabsf(a - floorf(a + 0.5f)) * 2;
         float reach = d.star * (1 - 0.55f * tri);
-        h += 0.8f * (1 - smoothstep(reach - bevel * 0.6f, reach, r));
+        h += 0.8f * (1 - paint_smooth(reach - bevel * 0.6f, reach, r));
     }
     return h;
 }
@@ -341,7 +316,7 @@ static float coin_height(const image_desc &d, float x, float y)
 // that side; a flat part keeps the colour as given.
 static float coin_shade(const image_desc &d, float x, float y)
 {
-    float tone = 0.8f + 0.2f * clamp01(coin_height(d, x, y));
+    float tone = 0.8f + 0.2f * paint_clamp(coin_height(d, x, y), 0, 1);
     const float e = 0.004f;
     const float L[3] = { -0.5f, -0.5f, 0.7071f };
     float gx = (coin_height(d, x + e, y) - coin_height(d, x - e, y)) / (2 * e);
@@ -371,7 +346,7 @@ static void draw_coin(const image_desc &d, image_pixels *p)
             k /= n * n;
             unsigned char *q = &p->data[((size_t) r * d.width + c) * 3];
             for (int i = 0; i < 3; i++)
-                q[i] = byte(d.color[i] * k);
+                q[i] = paint_byte(d.color[i] * k);
         }
 }
 
@@ -397,14 +372,14 @@ static void draw_arrows(const image_desc &d, image_pixels *p)
             for (int i = 0; i < d.arrows; i++)
             {
                 float dist = fabsf(v - (d.inner + i * span)) / across;
-                a = fmaxf(a, 1 - smoothstep(d.thickness * 0.7f, d.thickness, dist));
+                a = fmaxf(a, 1 - paint_smooth(d.thickness * 0.7f, d.thickness, dist));
             }
             // Short wings, so that each side's arrows stand apart from the next side's.
-            a *= 1 - smoothstep(wing - d.thickness, wing, side);
+            a *= 1 - paint_smooth(wing - d.thickness, wing, side);
 
             unsigned char *q = &p->data[((size_t) r * d.width + c) * 3];
             for (int i = 0; i < 3; i++)
-                q[i] = byte(d.back[i] + a * (d.color[i] - d.back[i]));
+                q[i] = paint_byte(d.back[i] + a * (d.color[i] - d.back[i]));
         }
 }
 
@@ -424,11 +399,11 @@ static void draw_dots(const image_desc &d, image_pixels *p)
             float u = x - cx - step * floorf((x - cx) / step) - 0.5f * step;
             float v = y - step * ((float) row + 0.5f);
             float dist = hypotf(u, v) / step;
-            float a = 1 - smoothstep(d.inner, d.outer, dist);
+            float a = 1 - paint_smooth(d.inner, d.outer, dist);
 
             unsigned char *q = &p->data[((size_t) r * d.width + c) * 3];
             for (int i = 0; i < 3; i++)
-                q[i] = byte(d.back[i] + a * (d.color[i] - d.back[i]));
+                q[i] = paint_byte(d.back[i] + a * (d.color[i] - d.back[i]));
         }
 }
 
@@ -443,19 +418,19 @@ static void draw_glint(const image_desc &d, image_pixels *p)
         {
             float x, y;
             centred(d, (float) c, (float) r, &x, &y);
-            float rim = clamp01(hypotf(x, y) / 0.5f);
+            float rim = paint_clamp(hypotf(x, y) / 0.5f, 0, 1);
             float a = d.alpha + (d.edge - d.alpha) * powf(rim, 3);
 
             float sx = x - (d.spot[0] - 0.5f), sy = y - (d.spot[1] - 0.5f);
-            float spot = 1 - smoothstep(0.3f * d.spot[2], d.spot[2], hypotf(sx, sy * 1.4f));
-            float dim  = 1 - smoothstep(0.2f * d.spot[2], 0.7f * d.spot[2],
+            float spot = 1 - paint_smooth(0.3f * d.spot[2], d.spot[2], hypotf(sx, sy * 1.4f));
+            float dim  = 1 - paint_smooth(0.2f * d.spot[2], 0.7f * d.spot[2],
                                         hypotf(x + sx * 0.5f, y + sy * 0.5f));
             float glow = fmaxf(spot, 0.45f * dim);
 
             unsigned char *q = &p->data[((size_t) r * d.width + c) * 4];
             for (int i = 0; i < 3; i++)
-                q[i] = byte(d.color[i] + glow * (255 - d.color[i]));
-            q[3] = byte(255 * (a + glow * (1 - a)));
+                q[i] = paint_byte(d.color[i] + glow * (255 - d.color[i]));
+            q[3] = paint_byte(255 * (a + glow * (1 - a)));
         }
 }
 
@@ -482,40 +457,42 @@ static void shift_pixels(const image_desc &d, image_pixels *p)
 
 bool image_draw(const image_desc &d, image_pixels *out, std::string *err)
 {
-    out->width    = d.width;
-    out->height   = d.height;
-    out->channels = (d.kind == "sky" || d.kind == "coin" || d.kind == "arrows" ||
-                     d.kind == "dots") ? 3 : 4;
-    out->data.assign((size_t) d.width * d.height * out->channels, 0);
+    static const struct
+    {
+        const char *kind;
+        void (*draw)(const image_desc &, image_pixels *);
+        int channels;
+    } sprites[] = {
+        { "disc",     draw_disc,     4 },
+        { "squiggle", draw_squiggle, 4 },
+        { "icon",     draw_icon,     4 },
+        { "coin",     draw_coin,     3 },
+        { "arrows",   draw_arrows,   3 },
+        { "dots",     draw_dots,     3 },
+        { "glint",    draw_glint,    4 },
+    };
 
-    if (d.kind == "disc")
-        draw_disc(d, out);
-    else if (d.kind == "squiggle")
-        draw_squiggle(d, out);
-    else if (d.kind == "sky")
-    {
-        if (d.stops.empty())
+    out->width  = d.width;
+    out->height = d.height;
+
+    bool ok = false, found = false;
+    for (const auto &k : sprites)
+        if (d.kind == k.kind)
         {
-            *err = "a sky needs at least one stop";
-            return false;
+            out->channels = k.channels;
+            out->data.assign((size_t) d.width * d.height * k.channels, 0);
+            k.draw(d, out);
+            ok = found = true;
         }
-        draw_sky(d, out);
-    }
-    else if (d.kind == "icon")
-        draw_icon(d, out);
-    else if (d.kind == "coin")
-        draw_coin(d, out);
-    else if (d.kind == "arrows")
-        draw_arrows(d, out);
-    else if (d.kind == "dots")
-        draw_dots(d, out);
-    else if (d.kind == "glint")
-        draw_glint(d, out);
-    else
-    {
+    if (!found && surface_is_kind(d.kind))
+        ok = surface_draw(d, out, err);
+    else if (!found && scenery_is_kind(d.kind))
+        ok = scenery_draw(d, out, err);
+    else if (!found)
         *err = "unknown kind '" + d.kind + "'";
+
+    if (!ok)
         return false;
-    }
     shift_pixels(d, out);
     return true;
 }

@@ -3,9 +3,14 @@
 
 // The pictures the game ships, drawn from short text descriptions: one
 // "key values..." line each, '#' starts a comment. Every description names
-// its kind (disc, squiggle, sky, icon, coin, arrows, dots or glint) and its
-// size; the other keys belong to the kind, except "shift", which every kind
-// takes. A picture is 8-bit RGB or RGBA, top row first.
+// its kind and its size; the other keys belong to the kind, except "shift",
+// which every kind takes. A picture is 8-bit RGB or RGBA, top row first.
+//
+// Kinds: the sprites and icons disc, squiggle, icon, coin, arrows, dots and
+// glint; the surface textures of surface.h (tiles, checker, stone, brick,
+// wood, metal, grass, ice, sand, marble, stripes), which tile without a
+// seam; the sky sphere and the pictures of background levels of scenery.h
+// (sky, ridge, skyline, trees, puff, planet).
 //
 // The model textures are laid on by projection, so a model's centre falls on
 // a corner of the picture: "shift 0.5 0.5" moves a centred pattern there.
@@ -27,9 +32,11 @@ struct image_desc
                                             // arrows: farthest tip; dots: where a dot has faded
     float power     = 1;                    // disc: shape of the fade
     float waves     = 2;                    // squiggle: periods along the height
-    float amplitude = 0.25f;                // squiggle: swing, fraction of the width
+    float amplitude = 0.25f;                // squiggle: swing, fraction of the width;
+                                            // ridge, skyline, trees: swing of the outline, fraction of the height
     float thickness = 0.08f;                // squiggle: half width of the line, fraction of the width
-    float margin    = 0.1f;                 // squiggle: faded ends, fraction of the height
+    float margin    = 0.1f;                 // squiggle: faded ends, fraction of the height;
+                                            // ridge, skyline, trees: faded foot
     std::vector<std::vector<float>> stops;  // sky: t (0 bottom, 1 top), R, G, B
     int   swirls    = 0;                    // sky: whole turns of the pattern around
     float swirl     = 0;                    // sky: strength of the pattern, 0 to 1
@@ -42,9 +49,33 @@ struct image_desc
     int   arrows    = 2;                    // arrows: chevrons on each side
     std::string point = "in";               // arrows: "in" to the centre or "out" of it
     int   dots      = 4;                    // dots: dots along each side (even, so the rows tile)
-    float edge      = 0.6f;                 // glint: opacity at the rim
+    float edge      = 0.6f;                 // glint: opacity at the rim; ridge, skyline, trees:
+                                            // height of the outline at the sides, so that pictures join
     float spot[3]   = { 0.34f, 0.3f, 0.12f };   // glint: highlight centre and radius, fractions of the width
     float shift[2]  = { 0, 0 };             // any kind: the picture moved by these fractions, wrapping round
+
+    // Surface textures: "color" is the main colour, "color2" the second one
+    // (checker's other squares, the dark of the grain, the other stones).
+    float color2[3] = { 128, 128, 128 };
+    float lines[3]  = { 60, 60, 60 };       // joints: grout, mortar, seams, cracks, veins' ground
+    int   count     = 4;                    // cells across: tiles, stones, planks, plates, ripples, stripes
+    float joint     = 0.06f;                // width of the joints, fraction of a cell
+    float bevel     = 0.04f;                // width of the bevel beside a joint, fraction of a cell
+    float noise     = 0.3f;                 // strength of the colour's variation, 0 to 1
+    float grain     = 6;                    // wood: grain lines across a plank; grass: blades
+    int   seed      = 1;                    // picks another pattern of the same kind
+
+    // Skies and scenery (scenery.h).
+    float sun[3]    = { 0.25f, 20, 0 };     // sky: sun's place around (0 to 1) and height (degrees),
+                                            // and its radius in degrees, 0 for none
+    float sun_color[3]   = { 255, 236, 200 };
+    float glow      = 0.6f;                 // sky: strength of the light around the sun
+    float clouds    = 0;                    // sky: cloud cover, 0 to 1
+    float cloud_color[3] = { 255, 255, 255 };   // sky, puff: the lit side of the clouds
+    float cloud_dark[3]  = { 170, 180, 200 };   // sky, puff: their shaded side
+    int   stars     = 0;                    // sky: stars over the upper half
+    float snow      = 0;                    // ridge: height of the snow line, fraction of the picture
+    float snow_color[3]  = { 240, 244, 252 };
 };
 
 struct image_pixels
