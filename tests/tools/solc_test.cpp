@@ -197,6 +197,9 @@ TEST(Solc, MovingBodyFollowsItsLoop)
         "end\n"
         "path parked 1 2 3 time=0.5 move=0\n"
         "body path=lift.1\n box 0 0 0 1 0.5 1\n box 2 0 0 3 0.5 1\nend\n"
+        "box 6 -1 -5 8 0 5\n"
+        "solid\n plane 1 0 0 10\n plane -1 0 0 -9\n plane 0 1 0 0\n plane 0 -1 0 1\n"
+        " plane 0 0 1 5\n plane 0 0 -1 5\nend\n"
         "ball 0 0.5 0\n"));
 
     ASSERT_EQ(f.pc, 3);
@@ -215,6 +218,7 @@ TEST(Solc, MovingBodyFollowsItsLoop)
     EXPECT_EQ(f.bv[0].pi, -1);
     EXPECT_EQ(f.bv[1].pi, 1);
     EXPECT_EQ(f.bv[1].lc, 2);
+    EXPECT_EQ(f.bv[0].lc, 3) << "solids after a body's block belong to the world";
     EXPECT_EQ(f.bv[0].l0 + f.bv[0].lc, f.bv[1].l0);
     sol_free(&f);
 }
@@ -386,6 +390,24 @@ TEST(Solc, ModelsNeedNoBall)
     sol_free(&f);
 }
 
+// The autopilot's route lines leave the level exactly as it would be
+// without them, whatever they say.
+TEST(Solc, RouteLinesAreSkipped)
+{
+    const std::string level = "box -2 -1 -2  2 0 2\ncoin 1 0.25 0\nball 0 0.25 0\n";
+    sol_file a, b;
+
+    ASSERT_TRUE(compile(&a, level));
+    ASSERT_TRUE(compile(&b, "route camera manual\n" + level + "route go 1 0 speed=2\nroute frobnicate \"x\"\n"));
+    EXPECT_EQ(a.lc, b.lc);
+    EXPECT_EQ(a.hc, b.hc);
+    EXPECT_EQ(a.uc, b.uc);
+    EXPECT_EQ(a.dc, b.dc);
+    EXPECT_EQ(a.ac, b.ac);
+    sol_free(&a);
+    sol_free(&b);
+}
+
 TEST(Solc, WrongSourcesGiveFileLineAndMessage)
 {
     const char *box = "box 0 0 0 1 1 1\n";
@@ -406,6 +428,7 @@ TEST(Solc, WrongSourcesGiveFileLineAndMessage)
         { "ball 0 1 0\nsolid\n box 0 0 0 1 1 1\nend\n", "test.lvs:3: a solid holds only planes, not 'box'" },
         { "ball 0 1 0\nbody\n ball 0 0 0\nend\n", "test.lvs:3: a body holds only solids, not 'ball'" },
         { "ball 0 1 0\nbody\nend\n", "test.lvs:3: a body needs at least one solid" },
+        { "ball 0 1 0\nbody\n route go 1 1\nend\n", "test.lvs:3: a body holds only solids, not 'route'" },
         { "ball 0 1 0\nbody\n box 0 0 0 1 1 1\n", "test.lvs:3: the last block has no 'end'" },
         { "ball 0 1 0\nend\n", "test.lvs:2: 'end' without a block to end" },
         { "ball 0 1 0\nmaterial a\n glow 1\nend\n", "test.lvs:3: a material has no property 'glow'" },

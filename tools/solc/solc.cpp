@@ -476,9 +476,13 @@ static void add_plane(src_solid *s, double nx, double ny, double nz, double px, 
     s->mi.push_back(mi);
 }
 
+// A solid belongs to the body whose block holds it, else to the fixed
+// world, body 0, even when it follows a body's block.
 static void end_solid(src_level *L, src_solid &s)
 {
-    L->bodies.back().solids.push_back(s);
+    bool in_body = std::find(L->blocks.begin(), L->blocks.end(), IN_BODY) != L->blocks.end();
+
+    (in_body ? L->bodies.back() : L->bodies.front()).solids.push_back(s);
 }
 
 // The materials of a shorthand solid: material= for every face, top=,
@@ -1106,6 +1110,9 @@ static bool do_line(src_level *L, const std::string &line)
     if (k == "ball")      return do_ball(L, w);
     if (k == "view")      return do_view(L, w);
     if (k == "key")       return do_key(L, w, line, at, end);
+
+    // The autopilot's route through the level: read by that tool, not here.
+    if (k == "route")     return true;
 
     return fail(L, "unknown statement '%s'", k.c_str());
 }

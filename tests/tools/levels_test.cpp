@@ -1,0 +1,192 @@
+// Every shipped level is finished by the route its source carries: the
+// levels of every set file, and every other level with a route (the demo
+// levels). Prints each level's time against its limit, set by set, so that
+// the difficulty curve can be read.
+
+#include <stdio.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "core/fs.h"
+#include "game/game_common.h"
+#include "pilot.h"
+#include "route.h"
+
+namespace fsys = std::filesystem;
+
+static const std::string data_src = std::string(TEST_SOURCE_DIR) + "/data";
+
+struct shipped_level
+{
+    std::string group;              // the set file, or "other levels"
+    std::string name;               // the built level's name in the data
+};
+
+static std::vector<std::string> read_lines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    std::string line;
+
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The set files the game lists: those named by "sets.txt", then the other
+// "set-*.txt" of the data's root in name order.
+static std::vector<std::string> set_files(void)
+{
+    std::vector<std::string> sets;
+    std::set<std::string> seen;
+
+    for (const std::string &s : read_lines(data_src + "/sets.txt"))
+        if (!s.empty() && seen.insert(s).second)
+            sets.push_back(s);
+
+    std::vector<std::string> more;
+    std::error_code ec;
+
+    for (const auto &e : fsys::directory_iterator(data_src, ec))
+    {
+        const std::string n = e.path().filename().string();
+
+        if (n.rfind("set-", 0) == 0 && n.size() > 8 && n.substr(n.size() - 4) == ".txt" && !seen.count(n))
+            more.push_back(n);
+    }
+    std::sort(more.begin(), more.end());
+    sets.insert(sets.end(), more.begin(), more.end());
+    return sets;
+}
+
+static bool has_route(const fsys::path &source)
+{
+    for (const std::string &line : read_lines(source.string()))
+        if (line.compare(0, 6, "route ") == 0)
+            return true;
+    return false;
+}
+
+static std::vector<shipped_level> shipped_levels(void)
+{
+    std::vector<shipped_level> levels;
+    std::set<std::string> seen;
+
+    for (const std::string &set : set_files())
+    {
+        std::vector<std::string> lines = read_lines(data_src + "/" + set);
+
+        // Name, description, id, picture and the score line come first.
+        for (size_t i = 5; i < lines.size() && i < 5 + 25; i++)
+            if (seen.insert(lines[i]).second)
+                levels.push_back({ set, lines[i] });
+    }
+
+    std::vector<std::string> others;
+    std::error_code ec;
+
+    for (const auto &e : fsys::recursive_directory_iterator(data_src, ec))
+    {
+        const fsys::path &p = e.path();
+
+        if (p.extension() != ".lvs" || !has_route(p))
+            continue;
+
+        std::string name = fsys::relative(p, data_src).replace_extension(".sol").string();
+
+        if (!seen.count(name))
+            others.push_back(name);
+    }
+    std::sort(others.begin(), others.end());
+    for (const std::string &name : others)
+        levels.push_back({ "other levels", name });
+
+    return levels;
+}
+
+static std::string clock_text(int h)
+{
+    char s[32];
+
+    snprintf(s, sizeof (s), "%d:%02d.%02d", h / 6000, h / 100 % 60, h % 100);
+    return s;
+}
+
+TEST(Levels, EveryShippedLevelIsFinishedByItsRoute)
+{
+    const std::vector<shipped_level> levels = shipped_levels();
+    std::vector<std::string> failures;
+    std::string group;
+
+    ASSERT_FALSE(levels.empty());
+
+    for (const shipped_level &lv : levels)
+    {
+        if (lv.group != group)
+        {
+            group = lv.group;
+            printf("%s\n", group.c_str());
+        }
+
+        std::string source = lv.name;
+
+        if (source.size() > 4 && source.substr(source.size() - 4) == ".sol")
+            source.replace(source.size() - 4, 4, ".lvs");
+        source = data_src + "/" + source;
+
+        route r;
+        pilot_result res;
+        char err[ROUTE_ERROR_MAX > PILOT_ERROR_MAX ? ROUTE_ERROR_MAX : PILOT_ERROR_MAX];
+
+        ASSERT_TRUE(fs_init("test_tools"));
+        ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
+        config_init();
+
+        const int ok = route_load(&r, source.c_str(), err) &&
+                       pilot_play(&r, lv.name.c_str(), &res, nullptr, nullptr, err);
+        fs_quit();
+
+        if (!ok)
+        {
+            printf("  %-28s %s\n", lv.name.c_str(), err);
+            failures.push_back(lv.name + ": " + err);
+            continue;
+        }
+        if (r.steps.empty())
+        {
+            printf("  %-28s has no route\n", lv.name.c_str());
+            failures.push_back(lv.name + ": no route");
+            continue;
+        }
+
+        const std::string limit = res.limit ? clock_text(res.limit) : "none";
+        const int share = res.limit ? res.time * 100 / res.limit : 0;
+
+        printf("  %-28s %-8s %9s of %-9s %3d%%  coins %3d of %3d\n", lv.name.c_str(),
+               status_to_str(res.status), clock_text(res.time).c_str(), limit.c_str(),
+               share, res.coins, res.goal);
+
+        if (!pilot_finished(&res))
+        {
+            char where[160];
+
+            snprintf(where, sizeof (where), ": %s at route line %d, ball at %.2f %.2f %.2f",
+                     status_to_str(res.status), res.line, res.p[0], res.p[1], res.p[2]);
+            failures.push_back(lv.name + where);
+        }
+    }
+
+    for (const std::string &f : failures)
+        ADD_FAILURE() << f;
+}

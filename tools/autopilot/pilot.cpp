@@ -1,0 +1,797 @@
+#include "pilot.h"
+
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "core/solid.h"
+#include "core/solid_phys.h"
+#include "game/game_common.h"
+#include "game/game_proxy.h"
+#include "game/game_server.h"
+
+#define DT         (1.0f / 90.0f)   // seconds of one server update
+#define G          9.8f             // units per second squared
+#define TILT_MAX   20.0f            // degrees
+#define INPUT_MAX  32767
+#define TILT_EASE  (DT / 0.05f)     // part of the gap the server's tilt closes per update
+
+#define PULL_MAX   6.0f             // units per second squared asked of the floor at most
+#define BRAKE      2.0f             // units per second squared planned for stopping
+#define GAIN_V     5.0f             // per second: how fast a velocity error is closed
+#define GAIN_SIDE  2.5f             // per second: how fast the ball returns to its line
+#define REST_SPEED 0.12f            // units per second that count as at rest
+#define TELEPORT   0.5f             // units in one update that only a jump moves
+#define JUMP_TICKS 91               // updates from the start of a jump to its end
+
+#define RAD (3.14159265f / 180.0f)
+
+// Where a point is measured from: the world, or a moving body whose offset
+// is added to it.
+struct pilot_point
+{
+    int   body;                     // -1: the world
+    float p[3];
+};
+
+// Module state, reset whole by pilot_play.
+static struct
+{
+    const route *r;
+    std::vector<int> step_body;     // per step: the body its point moves with, -1 none
+
+    sol_file level;                 // a copy of the level, kept in step by the commands
+    std::vector<float> off;         // per body: offset now (3 floats each)
+    std::vector<float> off_v;       // per body: velocity of the offset
+
+    // What the server has told.
+    float p[3];                     // ball centre
+    float v[3];                     // ball velocity, from the last two centres
+    int   have_p;                   // 1 once a centre was told
+    int   moved;                    // 1 when the last update carried the ball away (a jump)
+    float e0[3], e2[3];             // view basis: right and backward
+    float rx, rz;                   // the tilt the server has reached, degrees
+    int   coins;
+    int   status;
+    int   jump_ticks;               // updates of the jump under way still to come, 0: none
+
+    // The level and the game's part.
+    int   goal;                     // coins the goal needs
+    int   goal_left;                // coins still needed before the goal opens
+    int   limit;                    // hundredths, 0: none
+
+    // Following the route.
+    int   k;                        // step being followed
+    int   started;                  // 1 once the step has taken its start
+    int   away;                     // await: 1 once the body was seen away from the place
+    int   ticks;                    // updates spent on the step
+    int   play_ticks;               // updates of play so far
+    pilot_point a;                  // start of the line of a go or stop step
+    pilot_point last;               // where the last go or stop step led
+    int   last_valid;               // 0 until a go or stop step ended, or after a tilt
+    pilot_point hold;               // where a waiting step keeps the ball
+    int   camera;                   // CAMERA_* mode chosen
+    float rot;                      // rotation input, -10 to 10
+} P;
+
+/*---------------------------------------------------------------------------*/
+
+static float dot2(const float *a, const float *b)
+{
+    return a[0] * b[0] + a[2] * b[2];
+}
+
+static float len2(const float *a)
+{
+    return sqrtf(dot2(a, a));
+}
+
+static float clampf(float x, float lo, float hi)
+{
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+
+// The tilt angles for a horizontal pull, before any limit: the pull along
+// the view's forward axis comes from the angle about its right axis, and
+// the pull to the right from the angle about its backward axis, which acts
+// on gravity already turned by the first.
+static void tilt_angles(const float a[3], const float fwd[3], const float right[3],
+                        float *rx, float *rz)
+{
+    const float af = dot2(a, fwd);
+    const float ar = dot2(a, right);
+
+    *rx = asinf(clampf(af / G, -1.0f, 1.0f)) / RAD;
+    *rz = asinf(clampf(ar / (G * cosf(*rx * RAD)), -1.0f, 1.0f)) / RAD;
+}
+
+void pilot_tilt_for(const float a[3], const float e0[3], const float e2[3],
+                    float *rx, float *rz)
+{
+    float fwd[3]   = { -e2[0], 0.0f, -e2[2] };
+    float right[3] = {  e0[0], 0.0f,  e0[2] };
+    const float nf = len2(fwd), nr = len2(right);
+
+    *rx = *rz = 0.0f;
+
+    if (!(nf > 0.0f) || !(nr > 0.0f))
+        return;
+
+    for (int i = 0; i < 3; i += 2)
+    {
+        fwd[i]   /= nf;
+        right[i] /= nr;
+    }
+
+    tilt_angles(a, fwd, right, rx, rz);
+
+    if (fabsf(*rx) <= TILT_MAX && fabsf(*rz) <= TILT_MAX)
+        return;
+
+    // Too strong: the largest share of the pull that both angles can give.
+    float lo = 0.0f, hi = 1.0f;
+
+    for (int i = 0; i < 24; i++)
+    {
+        const float m = 0.5f * (lo + hi);
+        const float b[3] = { a[0] * m, 0.0f, a[2] * m };
+
+        tilt_angles(b, fwd, right, rx, rz);
+
+        if (fabsf(*rx) <= TILT_MAX && fabsf(*rz) <= TILT_MAX)
+            lo = m;
+        else
+            hi = m;
+    }
+
+    const float b[3] = { a[0] * lo, 0.0f, a[2] * lo };
+    tilt_angles(b, fwd, right, rx, rz);
+}
+
+int pilot_finished(const pilot_result *res)
+{
+    return res->status == STATUS_GOAL && res->coins >= res->goal &&
+           (res->limit == 0 || res->time <= res->limit);
+}
+
+// Where the per-update trace goes, null for none; kept between plays.
+static FILE *trace_fp;
+
+void pilot_trace(FILE *fp)
+{
+    trace_fp = fp;
+}
+
+/*---------------------------------------------------------------------------*/
+
+// The level's copy and its moving bodies.
+
+static int dict_int(const sol_file *fp, const char *key)
+{
+    int v = 0;
+
+    for (int i = 0; i < fp->dc; i++)
+        if (strcmp(fp->av + fp->dv[i].ai, key) == 0)
+            v = atoi(fp->av + fp->dv[i].aj);
+
+    return v;
+}
+
+// The moving body one of whose solids holds the point o where the source
+// places it (at offset 0), or -1.
+static int body_at(const float o[3])
+{
+    const sol_file *fp = &P.level;
+
+    for (int b = 0; b < fp->bc; b++)
+    {
+        const sol_body *bp = fp->bv + b;
+
+        if (bp->pi < 0)
+            continue;
+
+        for (int l = bp->l0; l < bp->l0 + bp->lc; l++)
+        {
+            const sol_lump *lp = fp->lv + l;
+            int inside = 1;
+
+            for (int s = 0; s < lp->sc && inside; s++)
+            {
+                const sol_side *sp = fp->sv + fp->iv[lp->s0 + s];
+                const float d = sp->n[0] * o[0] + sp->n[1] * o[1] + sp->n[2] * o[2];
+
+                if (d > sp->d + 0.01f)
+                    inside = 0;
+            }
+            if (inside)
+                return b;
+        }
+    }
+    return -1;
+}
+
+static void bodies_update(int first)
+{
+    const sol_file *fp = &P.level;
+
+    for (int b = 0; b < fp->bc; b++)
+    {
+        float o[3];
+
+        sol_body_p(o, fp, fp->bv + b);
+
+        for (int i = 0; i < 3; i++)
+        {
+            P.off_v[b * 3 + i] = first ? 0.0f : (o[i] - P.off[b * 3 + i]) / DT;
+            P.off[b * 3 + i]   = o[i];
+        }
+    }
+}
+
+// A world point in the frame of a body.
+static void to_frame(float out[3], int body, const float w[3])
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = w[i] - (body >= 0 ? P.off[body * 3 + i] : 0.0f);
+}
+
+
+/*---------------------------------------------------------------------------*/
+
+// Reading the commands.
+
+// Moves the bodies of the copy on by dt as the physics moves its own, so
+// that between the commands that name a body's place the copy keeps up.
+static void bodies_advance(float dt)
+{
+    sol_file *fp = &P.level;
+
+    for (int b = 0; b < fp->bc; b++)
+    {
+        sol_body *bp = fp->bv + b;
+
+        if (bp->pi < 0 || fp->pv[bp->pi].f == 0)
+            continue;
+
+        bp->t += dt;
+
+        if (fp->pv[bp->pi].t <= bp->t)
+        {
+            bp->t  = 0.0f;
+            bp->pi = fp->pv[bp->pi].pi;
+        }
+    }
+}
+
+static void observe(const game_command *cmd)
+{
+    sol_file *fp = &P.level;
+
+    switch (cmd->type)
+    {
+    case CMD_BALL_POSITION:
+    {
+        const float q[3] = { cmd->w[0].f, cmd->w[1].f, cmd->w[2].f };
+        float d[3];
+
+        for (int i = 0; i < 3; i++)
+            d[i] = q[i] - P.p[i];
+
+        if (P.have_p && sqrtf(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) > TELEPORT)
+            P.moved = 1;
+        else if (P.have_p)
+            for (int i = 0; i < 3; i++)
+                P.v[i] = d[i] / DT;
+
+        memcpy(P.p, q, sizeof (q));
+        P.have_p = 1;
+        break;
+    }
+    case CMD_VIEW_BASIS:
+    {
+        const float e0[3] = { cmd->w[0].f, cmd->w[1].f, cmd->w[2].f };
+        const float e1[3] = { cmd->w[3].f, cmd->w[4].f, cmd->w[5].f };
+
+        memcpy(P.e0, e0, sizeof (e0));
+        P.e2[0] = e0[1] * e1[2] - e0[2] * e1[1];
+        P.e2[1] = e0[2] * e1[0] - e0[0] * e1[2];
+        P.e2[2] = e0[0] * e1[1] - e0[1] * e1[0];
+        break;
+    }
+    case CMD_TILT_ANGLES:
+        P.rx = cmd->w[0].f;
+        P.rz = cmd->w[1].f;
+        break;
+    case CMD_COINS:
+        P.coins = cmd->w[0].i;
+        break;
+    case CMD_STATUS:
+        P.status = cmd->w[0].i;
+        break;
+    case CMD_JUMP_ENTER:
+        P.jump_ticks = JUMP_TICKS;
+        break;
+    case CMD_STEP_SIMULATION:
+        bodies_advance(cmd->w[0].f);
+        break;
+    case CMD_PATH_FLAG:
+        if (0 <= cmd->w[0].i && cmd->w[0].i < fp->pc)
+            fp->pv[cmd->w[0].i].f = cmd->w[1].i;
+        break;
+    case CMD_BODY_PATH:
+        if (0 <= cmd->w[0].i && cmd->w[0].i < fp->bc && 0 <= cmd->w[1].i && cmd->w[1].i < fp->pc)
+            fp->bv[cmd->w[0].i].pi = cmd->w[1].i;
+        break;
+    case CMD_BODY_TIME:
+        if (0 <= cmd->w[0].i && cmd->w[0].i < fp->bc)
+            fp->bv[cmd->w[0].i].t = cmd->w[1].f;
+        break;
+    }
+}
+
+// Takes the queued commands out, reads each and hands it to the hook.
+static void drain(pilot_cmd_fn fn, void *data)
+{
+    game_command *cmd;
+
+    while ((cmd = game_proxy_deq()) != nullptr)
+    {
+        observe(cmd);
+
+        if (fn)
+            fn(cmd, data);
+
+        if (cmd->type == CMD_SOUND || cmd->type == CMD_MAP)
+            free(cmd->w[0].s);
+        free(cmd);
+    }
+}
+
+/*---------------------------------------------------------------------------*/
+
+// Steering.
+
+// The pull that takes the ball along the line from a to b, both in the
+// frame of b's body: at most `speed` along it, back onto it from the side,
+// and, when it is to stop at b, slowing down in time.
+static void steer(float acc[3], const pilot_point *a, const pilot_point *b, float speed, int stop)
+{
+    float p[3], v[3], d[3], t[3], rel[3], want[3];
+    const int body = b->body;
+
+    to_frame(p, body, P.p);
+    for (int i = 0; i < 3; i++)
+        v[i] = P.v[i] - (body >= 0 ? P.off_v[body * 3 + i] : 0.0f);
+
+    for (int i = 0; i < 3; i++)
+        d[i] = b->p[i] - a->p[i];
+    d[1] = 0.0f;
+
+    const float L = len2(d);
+
+    if (L < 1e-3f)
+    {
+        // No line: straight for the point.
+        for (int i = 0; i < 3; i++)
+            rel[i] = b->p[i] - p[i];
+        rel[1] = 0.0f;
+
+        const float r = len2(rel);
+        const float s = fminf(speed, sqrtf(2.0f * BRAKE * r));
+
+        for (int i = 0; i < 3; i++)
+            want[i] = r > 1e-4f ? rel[i] / r * s : 0.0f;
+    }
+    else
+    {
+        for (int i = 0; i < 3; i++)
+        {
+            t[i]   = d[i] / L;
+            rel[i] = p[i] - a->p[i];
+        }
+        t[1] = rel[1] = 0.0f;
+
+        const float s    = dot2(rel, t);
+        const float left = L - s;
+        float along = speed;
+
+        if (stop)
+            along = copysignf(fminf(speed, sqrtf(2.0f * BRAKE * fabsf(left))), left);
+
+        for (int i = 0; i < 3; i++)
+        {
+            const float side = rel[i] - t[i] * s;
+            want[i] = t[i] * along - side * GAIN_SIDE;
+        }
+        want[1] = 0.0f;
+    }
+
+    for (int i = 0; i < 3; i++)
+        acc[i] = (want[i] - v[i]) * GAIN_V;
+    acc[1] = 0.0f;
+
+    const float n = len2(acc);
+
+    if (n > PULL_MAX)
+        for (int i = 0; i < 3; i++)
+            acc[i] *= PULL_MAX / n;
+}
+
+static float distance_to(const pilot_point *b)
+{
+    float p[3], d[3];
+
+    to_frame(p, b->body, P.p);
+    for (int i = 0; i < 3; i++)
+        d[i] = b->p[i] - p[i];
+    d[1] = 0.0f;
+    return len2(d);
+}
+
+// 1 once the ball has passed b on the line from a, or come near it.
+static int passed(const pilot_point *a, const pilot_point *b, float near)
+{
+    float p[3], d[3], rel[3];
+
+    if (distance_to(b) < near)
+        return 1;
+
+    to_frame(p, b->body, P.p);
+    for (int i = 0; i < 3; i++)
+    {
+        d[i]   = b->p[i] - a->p[i];
+        rel[i] = p[i] - a->p[i];
+    }
+    return len2(d) > 1e-3f && dot2(rel, d) >= dot2(d, d);
+}
+
+static float speed_in(int body)
+{
+    float v[3];
+
+    for (int i = 0; i < 3; i++)
+        v[i] = P.v[i] - (body >= 0 ? P.off_v[body * 3 + i] : 0.0f);
+    return len2(v);
+}
+
+// The point where the ball is now, in the frame of a body.
+static pilot_point here(int body)
+{
+    pilot_point q;
+
+    q.body = body;
+    to_frame(q.p, body, P.p);
+    return q;
+}
+
+// Keeps the ball where a waiting step holds it.
+static void hold(float acc[3])
+{
+    if (!P.started)
+    {
+        P.hold    = P.last_valid ? P.last : here(-1);
+        P.started = 1;
+    }
+    steer(acc, &P.hold, &P.hold, 3.0f, 1);
+}
+
+// Follows the route for one update: the pull wanted of the floor in acc,
+// or a fixed tilt in tilt (then raw is 1).
+static void follow(float acc[3], float tilt[2], int *raw)
+{
+    const route *r = P.r;
+
+    acc[0] = acc[1] = acc[2] = 0.0f;
+    *raw = 0;
+    P.rot = 0.0f;
+
+    if (P.moved)
+    {
+        // After a jump a line starts again from where the ball landed.
+        P.moved = 0;
+        if (P.started && P.k < (int) r->steps.size() &&
+            (r->steps[P.k].kind == ROUTE_GO || r->steps[P.k].kind == ROUTE_STOP))
+            P.a = here(P.a.body);
+    }
+
+    while (P.k < (int) r->steps.size())
+    {
+        const route_step *s = &r->steps[P.k];
+        int done = 0;
+
+        switch (s->kind)
+        {
+        case ROUTE_CAMERA:
+            P.camera = s->camera;
+            done = 1;
+            break;
+
+        case ROUTE_GO:
+        case ROUTE_STOP:
+        {
+            pilot_point b;
+
+            b.body = P.step_body[P.k];
+            memcpy(b.p, s->p, sizeof (b.p));
+
+            if (!P.started)
+            {
+                P.a = (P.last_valid && P.last.body == b.body) ? P.last : here(b.body);
+                P.started = 1;
+            }
+
+            if (s->kind == ROUTE_GO)
+                done = passed(&P.a, &b, s->near);
+            else
+                done = distance_to(&b) < s->near && speed_in(b.body) < REST_SPEED;
+
+            if (done)
+            {
+                P.last = b;
+                P.last_valid = 1;
+            }
+            else
+                steer(acc, &P.a, &b, s->speed, s->kind == ROUTE_STOP);
+            break;
+        }
+        case ROUTE_WAIT:
+            hold(acc);
+            done = P.ticks >= (int) lroundf(s->t / DT);
+            break;
+
+        case ROUTE_UNTIL:
+            hold(acc);
+            done = (float) P.play_ticks * DT >= s->t;
+            break;
+
+        case ROUTE_AWAIT:
+        {
+            hold(acc);
+
+            const int body = P.step_body[P.k];
+            float d[3];
+
+            for (int i = 0; i < 3; i++)
+                d[i] = s->p[i] + P.off[body * 3 + i] - s->q[i];
+
+            // The body must arrive: it counts only once it has been away.
+            if (sqrtf(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < s->near)
+                done = P.away;
+            else
+                P.away = 1;
+            break;
+        }
+        case ROUTE_TILT:
+            tilt[0] = s->tilt[0];
+            tilt[1] = s->tilt[1];
+            *raw = 1;
+            P.last_valid = 0;
+            done = P.ticks >= (int) lroundf(s->t / DT);
+            break;
+
+        case ROUTE_TURN:
+        {
+            hold(acc);
+
+            const int n = (int) lroundf(fabsf(s->turn) / (s->rate * 90.0f * DT));
+
+            if (P.ticks < n)
+                P.rot = copysignf(s->rate, s->turn);
+            else
+                done = 1;
+            break;
+        }
+        }
+
+        if (!done)
+        {
+            P.ticks++;
+            return;
+        }
+
+        // Steps that are done at once hand this update to the next.
+        P.k++;
+        P.started = 0;
+        P.away = 0;
+        P.ticks = 0;
+        acc[0] = acc[1] = acc[2] = 0.0f;
+        *raw = 0;
+    }
+
+    // The route is done: stay where it ended.
+    hold(acc);
+}
+
+// Sets the server's input for the next update.
+static void control(void)
+{
+    float acc[3], tilt[2] = { 0.0f, 0.0f };
+    int   raw;
+
+    follow(acc, tilt, &raw);
+
+    if (P.jump_ticks > 0)
+    {
+        // Nothing steers during a jump: the floor is let go until it ends.
+        P.jump_ticks--;
+        raw = 1;
+        tilt[0] = tilt[1] = 0.0f;
+    }
+    if (!raw)
+        pilot_tilt_for(acc, P.e0, P.e2, &tilt[0], &tilt[1]);
+
+    // Ask for more than the angle wanted, so that the server's easing
+    // reaches it in one update.
+    const float X = clampf(P.rx + (tilt[0] - P.rx) / TILT_EASE, -TILT_MAX, TILT_MAX);
+    const float Z = clampf(P.rz + (tilt[1] - P.rz) / TILT_EASE, -TILT_MAX, TILT_MAX);
+
+    if (trace_fp)
+        fprintf(trace_fp, "%6.2f step %2d line %3d  p %7.2f %6.2f %7.2f  v %6.2f %6.2f %6.2f  "
+                "tilt %6.2f %6.2f  in %6.2f %6.2f\n",
+                (float) P.play_ticks * DT, P.k,
+                P.k < (int) P.r->steps.size() ? P.r->steps[P.k].line : 0,
+                P.p[0], P.p[1], P.p[2], P.v[0], P.v[1], P.v[2], P.rx, P.rz, X, Z);
+
+    game_set_x((int) lroundf(-X * (float) INPUT_MAX / TILT_MAX));
+    game_set_z((int) lroundf(+Z * (float) INPUT_MAX / TILT_MAX));
+    game_set_rot(P.rot);
+    game_set_cam(P.camera);
+}
+
+/*---------------------------------------------------------------------------*/
+
+__attribute__((format(printf, 2, 3)))
+static int fail(char *err, const char *fmt, ...)
+{
+    va_list ap;
+
+    va_start(ap, fmt);
+    vsnprintf(err, PILOT_ERROR_MAX, fmt, ap);
+    va_end(ap);
+    return 0;
+}
+
+static void reset(const route *r)
+{
+    sol_free(&P.level);
+
+    P.r = r;
+    P.step_body.assign(r->steps.size(), -1);
+    P.off.clear();
+    P.off_v.clear();
+
+    memset(P.p, 0, sizeof (P.p));
+    memset(P.v, 0, sizeof (P.v));
+    P.have_p = P.moved = 0;
+    P.e0[0] = 1.0f; P.e0[1] = 0.0f; P.e0[2] = 0.0f;
+    P.e2[0] = 0.0f; P.e2[1] = 0.0f; P.e2[2] = 1.0f;
+    P.rx = P.rz = 0.0f;
+    P.coins = 0;
+    P.status = STATUS_NONE;
+    P.jump_ticks = 0;
+    P.goal = P.goal_left = P.limit = 0;
+    P.k = P.started = P.away = P.ticks = P.play_ticks = 0;
+    P.last_valid = 0;
+    P.camera = CAMERA_CHASE;
+    P.rot = 0.0f;
+}
+
+// Names each step's body, so that a route that names none fails before play.
+static int find_bodies(const char *path, char *err)
+{
+    for (size_t k = 0; k < P.r->steps.size(); k++)
+    {
+        const route_step *s = &P.r->steps[k];
+
+        if ((s->kind == ROUTE_GO || s->kind == ROUTE_STOP) && s->on)
+        {
+            if ((P.step_body[k] = body_at(s->o)) < 0)
+                return fail(err, "%s: route line %d: no moving body holds the point of on=", path, s->line);
+        }
+        if (s->kind == ROUTE_AWAIT && (P.step_body[k] = body_at(s->p)) < 0)
+            return fail(err, "%s: route line %d: no moving body holds the point", path, s->line);
+    }
+    return 1;
+}
+
+static void end_of_update(pilot_cmd_fn fn, void *data)
+{
+    game_command cmd;
+
+    memset(&cmd, 0, sizeof (cmd));
+    cmd.type = CMD_END_OF_UPDATE;
+    game_proxy_enq(&cmd);
+    drain(fn, data);
+}
+
+static int elapsed(void)
+{
+    // The clock of the game in hundredths, as the level's tables book it.
+    return (int) lroundf((float) P.play_ticks * 100.0f / 90.0f);
+}
+
+int pilot_play(const route *r, const char *path, pilot_result *res,
+               pilot_cmd_fn fn, void *data, char *err)
+{
+    memset(res, 0, sizeof (*res));
+    reset(r);
+
+    if (!sol_load_only_file(&P.level, path))
+        return fail(err, "%s: the level cannot be loaded", path);
+
+    P.off.assign(P.level.bc * 3, 0.0f);
+    P.off_v.assign(P.level.bc * 3, 0.0f);
+    P.goal  = P.goal_left = dict_int(&P.level, "goal");
+    P.limit = dict_int(&P.level, "time");
+
+    if (!find_bodies(path, err))
+    {
+        sol_free(&P.level);
+        return 0;
+    }
+
+    // A new player's first attempt: the goal is open only when it needs
+    // no coins.
+    game_proxy_clr();
+    if (!game_server_init(path, P.limit, P.goal == 0))
+    {
+        sol_free(&P.level);
+        return fail(err, "%s: the game server cannot load the level", path);
+    }
+    drain(fn, data);
+    bodies_update(1);
+
+    // The start of play: the view behind the ball, closed by an update end.
+    game_set_fly(0.0f, nullptr);
+    end_of_update(fn, data);
+
+    const int max_ticks = (P.limit > 0 ? P.limit : PILOT_UNTIMED_MAX) * 90 / 100 + 90;
+
+    while (P.status == STATUS_NONE && P.play_ticks < max_ticks)
+    {
+        control();
+        game_server_step(DT);
+        drain(fn, data);
+        bodies_update(0);
+        P.play_ticks++;
+
+        if (P.status == STATUS_NONE && P.goal_left > 0)
+        {
+            P.goal_left = P.goal - P.coins;
+
+            if (P.goal_left <= 0)
+            {
+                P.goal_left = 0;
+                game_set_goal();
+            }
+        }
+    }
+
+    res->status = P.status;
+    res->coins  = P.coins;
+    res->goal   = P.goal;
+    res->limit  = P.limit;
+    res->time   = elapsed();
+    res->step   = P.k;
+    res->line   = P.k < (int) r->steps.size() ? r->steps[P.k].line : 0;
+    memcpy(res->p, P.p, sizeof (res->p));
+
+    // The game goes on a little after a goal or a fall-out, and records it.
+    const int after = P.status == STATUS_GOAL     ? PILOT_GOAL_TICKS :
+                      P.status == STATUS_FALL_OUT ? PILOT_FALL_TICKS : 0;
+
+    for (int i = 0; i < after; i++)
+    {
+        control();
+        game_server_step(DT);
+        drain(fn, data);
+        bodies_update(0);
+    }
+
+    sol_free(&P.level);
+    return 1;
+}

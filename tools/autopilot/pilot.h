@@ -1,0 +1,65 @@
+#ifndef PILOT_H
+#define PILOT_H
+
+// The autopilot: plays one attempt at a level through the game server as a
+// player would, along the level's route, with nothing but what a player
+// has: the floor tilt within its limits, the camera mode and the camera's
+// rotation. It learns what happens from the commands the server queues, as
+// the game client does, and opens the goal when enough coins are taken, as
+// the game does. Used by the autopilot program and the level tests.
+
+#include <stdio.h>
+
+#include "core/cmd.h"
+#include "route.h"
+
+#define PILOT_ERROR_MAX 256         // bytes of an error message, NUL included
+#define PILOT_GOAL_TICKS 90         // updates the game goes on after a goal
+#define PILOT_FALL_TICKS 180        // ... after a fall-out
+#define PILOT_UNTIMED_MAX 60000     // hundredths an attempt without a limit may take
+
+struct pilot_result
+{
+    int   status;                   // STATUS_* the attempt ended with; STATUS_NONE
+                                    // when an untimed level was not finished in time
+    int   coins;                    // coins collected
+    int   goal;                     // coins the level's goal needs
+    int   limit;                    // the level's time limit, hundredths; 0: none
+    int   time;                     // hundredths the attempt took
+    int   step;                     // route step being followed at the end; the
+                                    // number of steps when the route was done
+    int   line;                     // its line in the source, 0 when done
+    float p[3];                     // where the ball was at the end
+};
+
+// Called with every command the attempt consumes, in the order a replay
+// holds them: the server's start, the view of the start of play with its
+// end-of-update command, then every update of play and of the moments
+// after its end. The hook must not keep the record or its string.
+typedef void (*pilot_cmd_fn)(const game_command *cmd, void *data);
+
+// Plays the level at path (a name in the virtual file system) along the
+// route. 1 when the attempt could be played (whatever its end; see res),
+// 0 with a message in err when the level or its route cannot be used.
+// fn may be null.
+int pilot_play(const route *r, const char *path, pilot_result *res,
+               pilot_cmd_fn fn, void *data, char *err);
+
+// Prints a line per update (clock, step, ball position and velocity, tilt)
+// to fp from the next play on; null stops it. For finding where a route
+// goes wrong.
+void pilot_trace(FILE *fp);
+
+// 1 when the result is a finished level: the goal reached with the coins it
+// needs, inside the time limit.
+int pilot_finished(const pilot_result *res);
+
+// The tilt angles (degrees about the view's right axis and about its
+// backward axis) that turn gravity so that its horizontal part is a (units
+// per second squared, y ignored), for the view basis whose right axis is e0
+// and whose backward axis is e2. A pull the floor cannot give at 20 degrees
+// on either axis is scaled down, keeping its direction.
+void pilot_tilt_for(const float a[3], const float e0[3], const float e2[3],
+                    float *rx, float *rz);
+
+#endif
