@@ -345,8 +345,7 @@ static void drain(pilot_cmd_fn fn, void *data)
         if (fn)
             fn(cmd, data);
 
-        if (cmd->type == CMD_SOUND || cmd->type == CMD_MAP)
-            free(cmd->w[0].s);
+        cmd_free(cmd);
         free(cmd);
     }
 }
