@@ -1,0 +1,423 @@
+#include "logic_files.h"
+
+#include <stdlib.h>
+#include <time.h>
+
+#include "core/binary.h"
+#include "demo_play.h"
+#include "game/demo.h"
+#include "game/demo_dir.h"
+#include "game/level.h"
+#include "game/progress.h"
+
+class Demo : public LogicFiles
+{
+protected:
+    void SetUp() override
+    {
+        LogicFiles::SetUp();
+        ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
+        game_client_gl(0);
+    }
+
+    void TearDown() override
+    {
+        demo_play_stop();
+        demo_replay_stop(0);
+        game_client_free();
+        game_server_free();
+        LogicFiles::TearDown();
+    }
+
+    static replay_record sample(void)
+    {
+        replay_record r;
+
+        memset(&r, 0, sizeof (r));
+        strcpy(r.player, "Player One");
+        r.date = 1706745598;            // 2024-01-31 23:59:58 UTC
+        r.time = 3456;
+        r.coins = 45;
+        r.status = STATUS_GOAL;
+        r.mode = MODE_CHALLENGE;
+        strcpy(r.shot, "shot/run.jpg");
+        strcpy(r.file, "server_run.sol");
+        r.level_time = 6000;
+        r.goal = 1;
+        r.goal_open = 0;
+        r.score = 95;
+        r.balls = 2;
+        r.total_time = 12345;
+        return r;
+    }
+
+    std::string header_bytes(const replay_record &r)
+    {
+        fs_file fp = fs_open("h.tlr", "w");
+
+        EXPECT_NE(fp, nullptr);
+        EXPECT_EQ(demo_header_write(fp, &r), 1);
+        fs_close(fp);
+        return get("h.tlr");
+    }
+
+    // Reads the header of the given bytes: 1 when it is a replay.
+    int read_bytes(const std::string &bytes, replay_record *r)
+    {
+        put("r.tlr", bytes);
+        fs_file fp = fs_open("r.tlr", "r");
+        EXPECT_NE(fp, nullptr);
+        memset(r, 0, sizeof (*r));
+        int ok = demo_header_read(fp, r);
+        fs_close(fp);
+        return ok;
+    }
+};
+
+static std::string le32(int v)
+{
+    std::string s;
+    for (int k = 0; k < 4; k++)
+        s.push_back((char) ((unsigned) v >> (8 * k) & 0xFF));
+    return s;
+}
+
+TEST_F(Demo, HeaderHasTheFileLayoutAndReadsBackWhole)
+{
+    const replay_record r = sample();
+    const std::string b = header_bytes(r);
+
+    std::string expect = "\xAFTLR" + le32(9) + le32(3456) + le32(45) + le32(2) + le32(1);
+    expect += std::string("Player One") + '\0' + "2024-01-31T23:59:58" + '\0';
+    expect += std::string("shot/run.jpg") + '\0' + "server_run.sol" + '\0';
+    expect += le32(6000) + le32(1) + le32(0) + le32(95) + le32(2) + le32(12345);
+    EXPECT_EQ(b, expect);
+
+    replay_record back;
+    ASSERT_EQ(read_bytes(b + "\x01\x00\x00", &back), 1);
+    EXPECT_STREQ(back.player, r.player);
+    EXPECT_EQ(back.date, r.date);
+    EXPECT_EQ(back.time, r.time);
+    EXPECT_EQ(back.coins, r.coins);
+    EXPECT_EQ(back.status, r.status);
+    EXPECT_EQ(back.mode, r.mode);
+    EXPECT_STREQ(back.shot, r.shot);
+    EXPECT_STREQ(back.file, r.file);
+    EXPECT_EQ(back.level_time, r.level_time);
+    EXPECT_EQ(back.goal, r.goal);
+    EXPECT_EQ(back.goal_open, r.goal_open);
+    EXPECT_EQ(back.score, r.score);
+    EXPECT_EQ(back.balls, r.balls);
+    EXPECT_EQ(back.total_time, r.total_time);
+    EXPECT_STREQ(back.name, "");
+    EXPECT_STREQ(back.path, "");
+}
+
+TEST_F(Demo, DatesAreWrittenAndReadInUtcWhateverTheLocalZone)
+{
+    const struct { time_t t; const char *text; } cases[] = {
+        {1706745598, "2024-01-31T23:59:58"},
+        {1719793800, "2024-07-01T00:30:00"},    // local and UTC dates in different months
+        {0,          "1970-01-01T00:00:00"},
+    };
+    const char *zones[] = {"UTC", "Europe/Berlin", "America/New_York"};
+    const char *old = getenv("TZ");
+    std::string saved = old ? old : "";
+
+    for (const char *zone : zones)
+        for (const auto &c : cases)
+        {
+            SCOPED_TRACE(std::string(zone) + " " + c.text);
+            setenv("TZ", zone, 1);
+            tzset();
+
+            replay_record r = sample(), back;
+            r.date = c.t;
+            std::string b = header_bytes(r);
+            EXPECT_NE(b.find(c.text), std::string::npos);
+
+            ASSERT_EQ(read_bytes(b, &back), 1);
+            EXPECT_EQ(back.date, c.t);
+        }
+
+    if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(Demo, HeadersThatAreNoReplayAreRefused)
+{
+    const replay_record r = sample();
+    const std::string good = header_bytes(r);
+    replay_record back;
+
+    struct bad { const char *what; std::string bytes; };
+    std::vector<bad> cases = {
+        {"version 8",    good.substr(0, 4) + le32(8) + good.substr(8)},
+        {"version 10",   good.substr(0, 4) + le32(10) + good.substr(8)},
+        {"time 0",       good.substr(0, 8) + le32(0) + good.substr(12)},
+        {"wrong magic",  "\xAFTLS" + good.substr(4)},
+        {"empty",        ""},
+    };
+    for (size_t n : {1u, 3u, 4u, 11u, 20u, 30u, 60u})
+        cases.push_back({"cut", good.substr(0, n)});
+    cases.push_back({"cut one short", good.substr(0, good.size() - 1)});
+
+    for (const bad &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.bytes.size()));
+        EXPECT_EQ(read_bytes(c.bytes, &back), 0);
+    }
+
+    replay_record other = r;
+    strcpy(other.file, "elsewhere/other.sol");
+    strcpy(other.player, "");
+    EXPECT_EQ(read_bytes(header_bytes(other), &back), 1);
+    EXPECT_STREQ(back.file, "elsewhere/other.sol");
+}
+
+TEST_F(Demo, LoadFillsNameAndPathOfAReplay)
+{
+    put("Replays/Best run.tlr", header_bytes(sample()));
+    put("Replays/notes.txt", "nothing here");
+
+    replay_record *r = demo_load("Replays/Best run.tlr");
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->name, "Best run");
+    EXPECT_STREQ(r->path, "Replays/Best run.tlr");
+    EXPECT_EQ(r->coins, 45);
+    demo_free(r);
+
+    EXPECT_EQ(demo_load("Replays/notes.txt"), nullptr);
+    EXPECT_EQ(demo_load("Replays/missing.tlr"), nullptr);
+}
+
+// The offsets at which each update of a replay ends, from its command
+// stream, whether or not its attempt ended.
+static std::vector<int> update_ends(const char *path)
+{
+    std::vector<int> ends;
+    fs_file fp = fs_open(path, "r");
+    game_command cmd;
+
+    if (!fp)
+        return ends;
+    demo_skip_header(fp);
+    for (;;)
+    {
+        memset(&cmd, 0, sizeof (cmd));
+        int ok = cmd_get(fp, &cmd);
+        if (cmd.type == CMD_SOUND || cmd.type == CMD_MAP)
+            free(cmd.w[0].s);
+        if (cmd.type == CMD_END_OF_UPDATE)
+            ends.push_back(fs_tell(fp));
+        if (!ok)
+            break;
+    }
+    fs_close(fp);
+    return ends;
+}
+
+// Plays the replay at path back from its start and keeps the client's
+// state after each update shown.
+static std::vector<client_snap> play_back(const char *path, int *goal_out = nullptr)
+{
+    std::vector<client_snap> snaps;
+    int goal = -1, mode = -1, balls = -1, score = -1, total = -1;
+
+    if (!demo_replay_init(path, &goal, &mode, &balls, &score, &total))
+        return snaps;
+    if (goal_out)
+        *goal_out = goal;
+
+    snaps.push_back(snap_client());
+    while (demo_replay_step())
+        snaps.push_back(snap_client());
+    demo_replay_stop(0);
+    return snaps;
+}
+
+static live_attempt record_run(int after)
+{
+    level_record level;
+
+    EXPECT_EQ(level_load("server_run.sol", &level), 1);
+    EXPECT_EQ(demo_play_init("Last", &level, MODE_NORMAL, 0, level.goal, 0, 0, 2, 0), 1);
+    live_attempt a = play_attempt(-32767, 0, 600, after, level.goal, true);
+    demo_play_stop();
+    return a;
+}
+
+TEST_F(Demo, RecordedAttemptPlaysBackWithTheSameStateAtEveryUpdate)
+{
+    const live_attempt a = record_run(90);
+    ASSERT_EQ(a.status, STATUS_GOAL);
+    ASSERT_GT(a.end, 10);
+
+    replay_record *r = demo_load("Replays/Last.tlr");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->status, STATUS_GOAL);
+    EXPECT_EQ(r->coins, a.coins);
+    EXPECT_EQ(r->time, a.clock);
+    EXPECT_EQ(r->mode, MODE_NORMAL);
+    EXPECT_EQ(r->goal, 1);
+    EXPECT_EQ(r->balls, 2);
+    demo_free(r);
+
+    int goal = -1;
+    const std::vector<client_snap> b = play_back("Replays/Last.tlr", &goal);
+    EXPECT_EQ(goal, 1);
+
+    // Every update but the last is shown.
+    ASSERT_EQ(b.size(), a.snaps.size() - 1);
+    for (size_t n = 0; n < b.size(); n++)
+        ASSERT_EQ(snap_diff(a.snaps[n], b[n]), "") << "update " << n;
+
+    EXPECT_EQ(b.back().status, STATUS_GOAL);
+    // The goal opened by the coin at the recorded moment, not before.
+    EXPECT_EQ(b.front().goal_e, 0);
+    EXPECT_EQ(b.back().goal_e, 1);
+}
+
+TEST_F(Demo, PlaybackWithoutAGoalShowsTheGoalOpenFromTheStart)
+{
+    record_run(0);
+
+    ASSERT_EQ(demo_replay_init("Replays/Last.tlr", nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(game_client_get()->goal_e, 1);
+    EXPECT_STREQ(curr_demo_replay()->name, "Last");
+    EXPECT_STREQ(curr_demo_replay()->path, "Replays/Last.tlr");
+}
+
+TEST_F(Demo, ResultIsPatchedIntoTheHeaderAndTheStreamGoesOn)
+{
+    replay_record r = sample();
+
+    ASSERT_EQ(game_server_init("server_run.sol", 0, 0), 1);
+    ASSERT_EQ(demo_record_init("Patched", &r), 1);
+    game_client_step(demo_file());
+    play_start();
+    game_server_step(PLAY_DT);
+    game_client_step(demo_file());
+
+    demo_play_stat(STATUS_GOAL, 45, 3456);
+    game_server_step(PLAY_DT);
+    game_client_step(demo_file());
+    demo_play_stop();
+
+    const std::string b = get("Replays/Patched.tlr");
+    ASSERT_GT(b.size(), 20u);
+    EXPECT_EQ(b.substr(8, 12), le32(3456) + le32(45) + le32(2));
+    EXPECT_EQ(update_ends("Replays/Patched.tlr").size(), 3u);
+    EXPECT_EQ((size_t) update_ends("Replays/Patched.tlr").back(), b.size());
+    EXPECT_FALSE(exists("Replays/Patched.tlr.tmp"));
+
+    // With nothing recording, a result goes nowhere.
+    demo_play_stat(STATUS_FALL_OUT, 1, 1);
+    EXPECT_EQ(get("Replays/Patched.tlr"), b);
+}
+
+TEST_F(Demo, PreviousReplayStaysWholeUntilTheNewRecordingStops)
+{
+    const std::string old = header_bytes(sample()) + "\x01\x00\x00";
+    put("Replays/Last.tlr", old);
+    level_record level;
+
+    ASSERT_EQ(level_load("server_run.sol", &level), 1);
+
+    // A level that does not load leaves the old replay and no trace.
+    level_record broken = level;
+    strcpy(broken.file, "missing.sol");
+    EXPECT_EQ(demo_play_init("Last", &broken, MODE_NORMAL, 0, 0, 0, 0, 2, 0), 0);
+    EXPECT_EQ(demo_file(), nullptr);
+    EXPECT_EQ(get("Replays/Last.tlr"), old);
+    EXPECT_FALSE(exists("Replays/Last.tlr.tmp"));
+
+    ASSERT_EQ(demo_play_init("Last", &level, MODE_NORMAL, 0, 0, 0, 0, 2, 0), 1);
+    play_attempt(-32767, 0, 30, 0);
+    EXPECT_EQ(get("Replays/Last.tlr"), old);
+    EXPECT_EQ(demo_saved(), 1);
+
+    demo_play_stop();
+    EXPECT_NE(get("Replays/Last.tlr"), old);
+    EXPECT_FALSE(exists("Replays/Last.tlr.tmp"));
+    EXPECT_EQ(update_ends("Replays/Last.tlr").size(), 31u);
+}
+
+TEST_F(Demo, CutReplayPlaysUpToItsLastWholeUpdate)
+{
+    record_run(30);
+    const std::string whole = get("Replays/Last.tlr");
+    const std::vector<int> ends = update_ends("Replays/Last.tlr");
+    const std::vector<client_snap> full = play_back("Replays/Last.tlr");
+    ASSERT_GT(ends.size(), 20u);
+
+    srand(7);
+    std::vector<size_t> cuts = {whole.size() - 1, (size_t) ends[0], (size_t) ends[0] + 1,
+                                (size_t) ends[5], (size_t) ends[5] + 2};
+    for (int k = 0; k < 20; k++)
+        cuts.push_back((size_t) ends[0] + (size_t) rand() % (whole.size() - ends[0]));
+
+    for (size_t cut : cuts)
+    {
+        SCOPED_TRACE(cut);
+        put("Replays/Cut.tlr", whole.substr(0, cut));
+
+        // An update shows when its end is in the file with more after it.
+        size_t shown = 0;
+        for (int e : ends)
+            shown += (size_t) e < cut;
+
+        const std::vector<client_snap> b = play_back("Replays/Cut.tlr");
+        ASSERT_EQ(b.size(), shown);
+        for (size_t n = 0; n < b.size(); n++)
+            ASSERT_EQ(snap_diff(full[n], b[n]), "") << "update " << n;
+        EXPECT_EQ(demo_replay_step(), 0);
+    }
+}
+
+TEST_F(Demo, ReplayThatCannotBePlayedLeavesNothingOpen)
+{
+    replay_record r = sample();
+    strcpy(r.file, "missing.sol");
+    put("Replays/NoLevel.tlr", header_bytes(r) + "\x01\x00\x00\x01\x00\x00");
+    put("Replays/Empty.tlr", header_bytes(sample()));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(demo_replay_init("Replays/NoLevel.tlr", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(demo_replay_step(), 0);
+
+    int goal = -1;
+    EXPECT_EQ(demo_replay_init("Replays/Empty.tlr", &goal, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(demo_replay_step(), 0);
+    EXPECT_EQ(demo_replay_init("Replays/missing.tlr", &goal, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(demo_replay_init(std::string(300, 'a').c_str(), &goal, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(Demo, StopDeletesThePlayedReplayOnlyWhenAsked)
+{
+    record_run(0);
+    ASSERT_EQ(demo_rename("Keep"), 1);
+    record_run(0);
+    ASSERT_EQ(demo_rename("Drop"), 1);
+
+    ASSERT_EQ(demo_replay_init("Replays/Keep.tlr", nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    demo_replay_stop(0);
+    EXPECT_TRUE(exists("Replays/Keep.tlr"));
+
+    ASSERT_EQ(demo_replay_init("Replays/Drop.tlr", nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    demo_replay_stop(1);
+    EXPECT_FALSE(exists("Replays/Drop.tlr"));
+
+    // Nothing open: nothing happens.
+    demo_replay_stop(1);
+    EXPECT_TRUE(exists("Replays/Keep.tlr"));
+}
+
+TEST_F(Demo, ReplayingItsOwnPathAgainWorks)
+{
+    record_run(0);
+    ASSERT_EQ(demo_replay_init("Replays/Last.tlr", nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(demo_replay_init(curr_demo_replay()->path, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_STREQ(curr_demo_replay()->path, "Replays/Last.tlr");
+}
