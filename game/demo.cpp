@@ -387,12 +387,6 @@ int demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *sc
     return ok;
 }
 
-static void drop_string(game_command *cmd)
-{
-    if (cmd->type == CMD_SOUND || cmd->type == CMD_MAP)
-        free(cmd->w[0].s);
-}
-
 int demo_replay_step(void)
 {
     game_command cmd;
@@ -410,7 +404,7 @@ int demo_replay_step(void)
         // not: it belongs to the update that is never shown.
         if (!ok)
         {
-            drop_string(&cmd);
+            cmd_free(&cmd);
             return 0;
         }
 

@@ -206,8 +206,7 @@ static std::vector<int> update_ends(const char *path)
     {
         memset(&cmd, 0, sizeof (cmd));
         int ok = cmd_get(fp, &cmd);
-        if (cmd.type == CMD_SOUND || cmd.type == CMD_MAP)
-            free(cmd.w[0].s);
+        cmd_free(&cmd);
         if (cmd.type == CMD_END_OF_UPDATE)
             ends.push_back(fs_tell(fp));
         if (!ok)
