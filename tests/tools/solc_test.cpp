@@ -28,7 +28,7 @@ static float dot(const float *a, const float *b)
 // Every lump of the level is a closed convex solid: its corners lie inside
 // or on all of its planes and on at least three of them, its corners,
 // edges and faces satisfy Euler's formula, and each triangle is wound
-// counter-clockwise seen from outside, along the normal of its side.
+// counter-clockwise seen from outside, along the normals of its corners.
 static void expect_sound_lumps(const sol_file *f)
 {
     for (int l = 0; l < f->lc; l++)
@@ -62,9 +62,11 @@ static void expect_sound_lumps(const sol_file *f)
             float v[3] = { c[0] - a[0], c[1] - a[1], c[2] - a[2] };
             float n[3] = { u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0] };
 
-            EXPECT_GT(dot(n, f->sv[g->si].n), 0.0f) << "lump " << l << " triangle " << i;
-            EXPECT_EQ(g->si, g->sj);
-            EXPECT_EQ(g->si, g->sk);
+            for (int s : { g->si, g->sj, g->sk })
+            {
+                EXPECT_GT(dot(n, f->sv[s].n), 0.0f) << "lump " << l << " triangle " << i;
+                EXPECT_NEAR(dot(f->sv[s].n, f->sv[s].n), 1.0f, 1e-4f);
+            }
         }
     }
 }

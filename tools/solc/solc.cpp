@@ -624,7 +624,7 @@ static bool do_cylinder(src_level *L, const std::vector<std::string> &w)
     int        axis, sides = 16;
     src_solid  s = { {}, {}, 0, L->line };
 
-    if (!get_args(L, w, 5, SHAPE_OPTS " axis sides", "nocoll", &a) || !pos_floats(L, a, v) ||
+    if (!get_args(L, w, 5, SHAPE_OPTS " axis sides", "nocoll flat", &a) || !pos_floats(L, a, v) ||
         !get_face_mtrls(L, a, &m) || !get_axis(L, a, &axis) || !opt_int(L, a, "sides", &sides) ||
         !positive(L, "radius", v[3]) || !positive(L, "length", v[4]))
         return false;
@@ -638,6 +638,8 @@ static bool do_cylinder(src_level *L, const std::vector<std::string> &w)
         axis_dir(axis, std::cos(t), std::sin(t), 0.0, n);
         add_plane(&s, n[0], n[1], n[2], v[0] + n[0] * v[3], v[1] + n[1] * v[3],
                   v[2] + n[2] * v[3], m.side);
+        // The round side is shaded smooth unless asked flat; the caps stay flat.
+        s.planes.back().smooth = a.words.count("flat") ? 0 : 1;
     }
     for (int e = -1; e <= 1; e += 2)
     {
@@ -660,7 +662,7 @@ static bool do_sphere(src_level *L, const std::vector<std::string> &w)
     int        rings = 8, segments = 16, alt;
     src_solid  s = { {}, {}, 0, L->line };
 
-    if (!get_args(L, w, 4, "material alt rings segments", "nocoll", &a) || !pos_floats(L, a, v) ||
+    if (!get_args(L, w, 4, "material alt rings segments", "nocoll flat", &a) || !pos_floats(L, a, v) ||
         !get_face_mtrls(L, a, &m) || !opt_int(L, a, "rings", &rings) ||
         !opt_int(L, a, "segments", &segments) || !positive(L, "radius", v[3]))
         return false;
@@ -679,6 +681,7 @@ static bool do_sphere(src_level *L, const std::vector<std::string> &w)
 
             add_plane(&s, n[0], n[1], n[2], v[0] + n[0] * v[3], v[1] + n[1] * v[3],
                       v[2] + n[2] * v[3], (j & 1) ? alt : m.all);
+            s.planes.back().smooth = a.words.count("flat") ? 0 : 1;
         }
     s.fl = a.words.count("nocoll") ? L_DETAIL : 0;
     end_solid(L, s);
@@ -707,14 +710,18 @@ static bool do_plane(src_level *L, const std::vector<std::string> &w)
     float    v[4];
     int      mi = L->solid.mi.front();
 
-    if (!get_args(L, w, 4, "material", "", &a) || !pos_floats(L, a, v) ||
-        !opt_mtrl(L, a, "material", &mi))
+    int      smooth = 0;
+
+    if (!get_args(L, w, 4, "material smooth", "", &a) || !pos_floats(L, a, v) ||
+        !opt_mtrl(L, a, "material", &mi) || !opt_int(L, a, "smooth", &smooth))
         return false;
     if (v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f)
         return fail(L, "a plane's normal may not be zero");
+    if (smooth < 0)
+        return fail(L, "smooth= is a smoothing group, 0 or more");
 
     double k = std::sqrt((double) v[0] * v[0] + (double) v[1] * v[1] + (double) v[2] * v[2]);
-    geom_plane p = { { v[0] / k, v[1] / k, v[2] / k }, v[3] / k };
+    geom_plane p = { { v[0] / k, v[1] / k, v[2] / k }, v[3] / k, smooth };
 
     L->solid.planes.push_back(p);
     L->solid.mi.push_back(mi);
@@ -1222,27 +1229,36 @@ static void out_lump(src_level *L, out_level *O, const src_solid &s, const geom_
         si.push_back(out_side(O, n, (float) pl.d));
     }
 
+    // Each corner is drawn with the side whose normal is its own: the face's
+    // side on a flat face, a tangent side of its own on a round surface.
+    std::vector<std::vector<float>> normals;
+    geom_corner_normals(s.planes, g, &normals);
+
     l.g0 = (int) O->iv.size();
     for (size_t k = 0; k < g.f.size(); k++)
     {
         const geom_face &f = g.f[k];
         int   mi = s.mi[f.plane];
-        const sol_side &side = O->sv[si[k]];
-        std::vector<int> ti;
+        std::vector<int> ti, ci;
 
-        for (int c : f.v)
+        for (size_t j = 0; j < f.v.size(); j++)
         {
+            const float *p = &g.p[3 * f.v[j]];
+            const float *n = &normals[k][3 * j];
             float uv[2];
-            face_uv(side.n, &g.p[3 * c], L->mtrls[mi].scale, uv);
+
+            face_uv(O->sv[si[k]].n, p, L->mtrls[mi].scale, uv);
             ti.push_back(out_texc(O, uv[0], uv[1]));
+            ci.push_back(s.planes[f.plane].smooth > 0
+                         ? out_side(O, n, n[0] * p[0] + n[1] * p[1] + n[2] * p[2]) : si[k]);
         }
         for (size_t j = 1; j + 1 < f.v.size(); j++)
         {
             O->iv.push_back((int) O->gv.size());
             O->gv.push_back({ mi,
-                              ti[0],     si[k], vi[f.v[0]],
-                              ti[j],     si[k], vi[f.v[j]],
-                              ti[j + 1], si[k], vi[f.v[j + 1]] });
+                              ti[0],     ci[0],     vi[f.v[0]],
+                              ti[j],     ci[j],     vi[f.v[j]],
+                              ti[j + 1], ci[j + 1], vi[f.v[j + 1]] });
         }
     }
     l.gc = (int) (O->iv.size() - l.g0);

@@ -209,6 +209,66 @@ int geom_make_solid(const std::vector<geom_plane> &planes, geom_solid *out, cons
     return 1;
 }
 
+static dvec corner(const geom_solid &s, int i)
+{
+    return { s.p[3 * i], s.p[3 * i + 1], s.p[3 * i + 2] };
+}
+
+// The angle of a face at its k-th corner, in radians.
+static double corner_angle(const geom_solid &s, const geom_face &f, size_t k)
+{
+    size_t n = f.v.size();
+    dvec   p = corner(s, f.v[k]);
+    dvec   a = sub(corner(s, f.v[(k + n - 1) % n]), p);
+    dvec   b = sub(corner(s, f.v[(k + 1) % n]), p);
+    double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+
+    if (la <= 0 || lb <= 0)
+        return 0;
+    double c = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
+    return std::acos(std::max(-1.0, std::min(1.0, c)));
+}
+
+void geom_corner_normals(const std::vector<geom_plane> &planes, const geom_solid &solid,
+                         std::vector<std::vector<float>> *normals)
+{
+    // Weighted sums of the face normals that meet at each corner, per group.
+    std::map<std::pair<int, int>, dvec> sums;
+
+    for (const geom_face &f : solid.f)
+    {
+        const geom_plane &pl = planes[f.plane];
+        if (pl.smooth <= 0)
+            continue;
+        for (size_t k = 0; k < f.v.size(); k++)
+        {
+            dvec &s = sums[{ pl.smooth, f.v[k] }];
+            s = add(s, mul({ pl.n[0], pl.n[1], pl.n[2] }, corner_angle(solid, f, k)));
+        }
+    }
+
+    normals->assign(solid.f.size(), {});
+    for (size_t i = 0; i < solid.f.size(); i++)
+    {
+        const geom_face  &f  = solid.f[i];
+        const geom_plane &pl = planes[f.plane];
+        std::vector<float> &out = (*normals)[i];
+
+        for (int c : f.v)
+        {
+            dvec n = { pl.n[0], pl.n[1], pl.n[2] };
+            if (pl.smooth > 0)
+            {
+                const dvec &s = sums[{ pl.smooth, c }];
+                if (s[0] * s[0] + s[1] * s[1] + s[2] * s[2] > 1e-24)
+                    n = nrm(s);
+            }
+            out.insert(out.end(), { (float) n[0], (float) n[1], (float) n[2] });
+        }
+    }
+}
+
 /*---------------------------------------------------------------------------*/
 
 struct tree_split

@@ -2,7 +2,8 @@
 #define SOLC_GEOM_H
 
 // Geometry of the level builder: the faces, corners and edges of a convex
-// solid given by its bounding planes, and the BSP tree over a body's solids.
+// solid given by its bounding planes, the normals its faces are drawn with,
+// and the BSP tree over a body's solids.
 
 #include <vector>
 
@@ -10,6 +11,8 @@ struct geom_plane
 {
     double n[3];                    // unit normal, pointing out of the solid
     double d;                       // the plane is n.x = d, the inside n.x <= d
+    int    smooth = 0;              // smoothing group: faces of one solid in the same group
+                                    // above 0 are shaded as one round surface; 0: flat
 };
 
 struct geom_face
@@ -29,6 +32,15 @@ struct geom_solid
 // touch the solid get no face. Returns 0 with a message in *why when the
 // planes bound no closed solid.
 int geom_make_solid(const std::vector<geom_plane> &planes, geom_solid *out, const char **why);
+
+// The normals a solid's faces are drawn with, one per corner of each face
+// (three floats each, in the order of out->f and of each face's corners). A
+// flat face has its plane's normal at every corner. A face in a smoothing
+// group takes at each corner the mean of the normals of the group's faces
+// that meet there, each weighted by the face's angle at that corner, so
+// that neighbouring faces of a round surface shade into each other.
+void geom_corner_normals(const std::vector<geom_plane> &planes, const geom_solid &solid,
+                         std::vector<std::vector<float>> *normals);
 
 struct geom_box
 {
