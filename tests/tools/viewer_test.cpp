@@ -107,11 +107,11 @@ TEST_F(Viewer, MirrorShowsTheReflectedWall)
 {
     load(mirror_level());
 
-    scene.reflection = 0;
+    config_set_d(CONFIG_REFLECTION, 0);
     draw();
     int plain = red_pixels();
 
-    scene.reflection = 1;
+    config_set_d(CONFIG_REFLECTION, 1);
     draw();
     int mirrored = red_pixels();
 
@@ -126,11 +126,11 @@ TEST_F(Viewer, ReflectionStaysOnTheMirror)
     L.mv[0].fl = MTRL_OPAQUE;
     load(L);
 
-    scene.reflection = 0;
+    config_set_d(CONFIG_REFLECTION, 0);
     draw();
     int plain = red_pixels();
 
-    scene.reflection = 1;
+    config_set_d(CONFIG_REFLECTION, 1);
     draw();
     EXPECT_EQ(plain, red_pixels());
 }
@@ -160,13 +160,13 @@ TEST_F(Viewer, ShadowDarkensTheFloorUnderTheBallOnly)
 {
     load(shadow_level(0));
 
-    scene.shadow = 0;
+    config_set_d(CONFIG_SHADOW, 0);
     draw();
     int lit = grey_at(W / 2, H / 2);
     int far_off = grey_at(W / 8, H / 8);
     EXPECT_NEAR(128, lit, 2);
 
-    scene.shadow = 1;
+    config_set_d(CONFIG_SHADOW, 1);
     draw();
     EXPECT_LT(grey_at(W / 2, H / 2), lit - 40);
     EXPECT_EQ(far_off, grey_at(W / 8, H / 8));
@@ -177,11 +177,10 @@ TEST_F(Viewer, ShadowFallsAboveTheBallOnlyWithOptionThree)
     // A floor above the ball's centre.
     load(shadow_level(1));
 
-    scene.shadow = 0;
+    config_set_d(CONFIG_SHADOW, 0);
     draw();
     int lit = grey_at(W / 2, H / 2);
 
-    scene.shadow = 1;
     config_set_d(CONFIG_SHADOW, 1);
     draw();
     EXPECT_EQ(lit, grey_at(W / 2, H / 2));
