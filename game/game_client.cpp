@@ -45,15 +45,6 @@ static void cmd_basis(float e[3][3], const game_command *cmd)
     v_crs(e[2], e[0], e[1]);
 }
 
-// The one owner rule: the name a sound or level-name command carries goes
-// with its record, whatever became of the command.
-static void client_cmd_free(game_command *cmd)
-{
-    if (cmd->type == CMD_SOUND || cmd->type == CMD_MAP)
-        free(cmd->w[0].s);
-    free(cmd);
-}
-
 /*---------------------------------------------------------------------------*/
 
 // Commands from a replay file can carry any index: each is checked against
@@ -395,7 +386,9 @@ void game_client_step(fs_file fh)
         if (client.loaded)
             client_apply(cmd);
 
-        client_cmd_free(cmd);
+        // The name a command carries goes with it, applied or not.
+        cmd_free(cmd);
+        free(cmd);
     }
 }
 

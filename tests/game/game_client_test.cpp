@@ -74,10 +74,8 @@ static std::vector<std::string> read_stream(const char *name)
         std::string t = std::to_string(cmd.type);
 
         if (cmd.type == CMD_SOUND || cmd.type == CMD_MAP)
-        {
             t += std::string(" ") + (cmd.w[0].s ? cmd.w[0].s : "(null)");
-            free(cmd.w[0].s);
-        }
+        cmd_free(&cmd);
         out.push_back(t);
     }
     if (fh)
