@@ -13,8 +13,12 @@
 #include "core/cmd.h"
 #include "core/config.h"
 #include "core/fs.h"
+#include "game/demo.h"
+#include "game/game_client.h"
 #include "game/game_common.h"
+#include "game/progress.h"
 #include "pilot.h"
+#include "support/corefs_files.h"
 #include "route.h"
 
 static std::string fixture_source(const char *name)
@@ -149,33 +153,16 @@ TEST(Pilot, TiltTurnsGravityTowardsThePullWhateverTheView)
         }
 }
 
-// Commands of the attempt as the hook sees them.
-struct tape
-{
-    std::vector<int> types;
-    int ends = 0;                   // end-of-update commands
-    int first_end = -1;             // index of the first one
-};
-
-static void record(const game_command *cmd, void *data)
-{
-    tape *t = (tape *) data;
-
-    if (cmd->type == CMD_END_OF_UPDATE)
-    {
-        if (t->first_end < 0)
-            t->first_end = (int) t->types.size();
-        t->ends++;
-    }
-    t->types.push_back(cmd->type);
-}
-
 class Attempt : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        const std::string dir = scratch_dir();
+
         ASSERT_TRUE(fs_init("test_tools"));
+        ASSERT_TRUE(fs_set_write_dir(dir.c_str()));
+        ASSERT_TRUE(fs_add_path(dir.c_str()));
         ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
         config_init();
     }
@@ -184,12 +171,12 @@ protected:
         fs_quit();
     }
 
-    int play(const char *source, const char *level, pilot_result *res, tape *t, char *err)
+    int play(const char *source, const char *level, pilot_result *res, fs_file fh, char *err)
     {
         route r;
 
         EXPECT_EQ(route_load(&r, fixture_source(source).c_str(), err), 1) << err;
-        return pilot_play(&r, level, res, t ? record : nullptr, t, err);
+        return pilot_play(&r, level, res, fh, err);
     }
 };
 
@@ -201,10 +188,12 @@ protected:
 TEST_F(Attempt, RouteTakesTheCoinsAndFinishesTheCourse)
 {
     pilot_result res;
-    tape t;
     char err[PILOT_ERROR_MAX];
+    fs_file fh = fs_open("stream", "w");
 
-    ASSERT_EQ(play("pilot_course.lvs", "pilot_course.sol", &res, &t, err), 1) << err;
+    ASSERT_NE(fh, nullptr);
+    ASSERT_EQ(play("pilot_course.lvs", "pilot_course.sol", &res, fh, err), 1) << err;
+    ASSERT_TRUE(fs_close(fh));
 
     EXPECT_EQ(res.status, STATUS_GOAL);
     EXPECT_EQ(res.coins, 3);
@@ -215,15 +204,75 @@ TEST_F(Attempt, RouteTakesTheCoinsAndFinishesTheCourse)
     EXPECT_EQ(res.line, 18) << "the goal is met on the last step, rolling into it";
     EXPECT_TRUE(pilot_finished(&res));
 
-    ASSERT_FALSE(t.types.empty());
-    EXPECT_EQ(t.types[0], CMD_MAP);
-    ASSERT_GE(t.first_end, 3);
-    EXPECT_EQ(t.types[t.first_end - 3], CMD_VIEW_POSITION);
-    EXPECT_EQ(t.types[t.first_end - 1], CMD_VIEW_BASIS);
-    EXPECT_EQ(t.types.back(), CMD_END_OF_UPDATE);
+    std::vector<int> types;
+    game_command cmd;
+    int ends = 0, first_end = -1, goal_open = -1, status = -1;
+
+    ASSERT_NE(fh = fs_open("stream", "r"), nullptr);
+    for (int more = 1; more; )
+    {
+        // The last command of the file reads as the end of the stream.
+        cmd.type = CMD_NONE;
+        more = cmd_get(fh, &cmd);
+        if (cmd.type == CMD_NONE)
+            break;
+
+        if (cmd.type == CMD_END_OF_UPDATE && ends++ == 0)
+            first_end = (int) types.size();
+        if (cmd.type == CMD_GOAL_OPEN)
+            goal_open = ends;
+        if (cmd.type == CMD_STATUS)
+            status = cmd.w[0].i;
+        types.push_back(cmd.type);
+        cmd_free(&cmd);
+    }
+    fs_close(fh);
+
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types[0], CMD_MAP);
+    ASSERT_GE(first_end, 3);
+    EXPECT_EQ(types[first_end - 3], CMD_VIEW_POSITION);
+    EXPECT_EQ(types[first_end - 1], CMD_VIEW_BASIS);
+    EXPECT_EQ(types.back(), CMD_END_OF_UPDATE);
+    EXPECT_GT(goal_open, 1) << "the goal opens during play, once the coins are taken";
+    EXPECT_EQ(status, STATUS_GOAL);
 
     const int play_updates = (int) lroundf(res.time * 0.9f);
-    EXPECT_NEAR(t.ends, 1 + play_updates + PILOT_GOAL_TICKS, 2);
+    EXPECT_NEAR(ends, 1 + play_updates + PILOT_GOAL_TICKS, 2);
+}
+
+// The replay the autopilot records plays back in the game to the same end.
+TEST_F(Attempt, RecordedReplayPlaysBackToTheGoal)
+{
+    pilot_result res;
+    replay_record rr;
+    char err[PILOT_ERROR_MAX];
+
+    memset(&rr, 0, sizeof (rr));
+    strcpy(rr.file, "pilot_course.sol");
+    rr.mode = MODE_NORMAL;
+    rr.level_time = 3000;
+    rr.goal = 2;
+
+    ASSERT_EQ(demo_record_init("course", &rr), 1);
+    ASSERT_EQ(play("pilot_course.lvs", "pilot_course.sol", &res, demo_file(), err), 1) << err;
+    demo_play_stat(res.status, res.coins, res.time);
+    demo_play_stop();
+
+    int goal = -1, updates = 0;
+
+    ASSERT_EQ(demo_replay_init("Replays/course.tlr", &goal, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(goal, 2);
+    EXPECT_EQ(curr_demo_replay()->status, STATUS_GOAL);
+    EXPECT_EQ(curr_demo_replay()->time, res.time);
+
+    while (demo_replay_step() && updates < 10000)
+        updates++;
+    demo_replay_stop(0);
+
+    EXPECT_EQ(curr_status(), STATUS_GOAL);
+    EXPECT_EQ(curr_coins(), res.coins);
+    game_client_free();
 }
 
 // The ball waits for the ferry, rides it across the gap and steps off.
@@ -246,14 +295,14 @@ TEST_F(Attempt, UnfinishedAttemptsAndUnusableRoutesAreTold)
 
     // Off the side of the bridge: a fall-out, with the line being followed.
     ASSERT_EQ(route_parse(&r, "route go -2 -2\nroute go -2 -6\n", "off.lvs", err), 1);
-    ASSERT_EQ(pilot_play(&r, "pilot_course.sol", &res, nullptr, nullptr, err), 1) << err;
+    ASSERT_EQ(pilot_play(&r, "pilot_course.sol", &res, nullptr, err), 1) << err;
     EXPECT_EQ(res.status, STATUS_FALL_OUT);
     EXPECT_EQ(res.line, 2);
     EXPECT_FALSE(pilot_finished(&res));
 
     // In the goal without the coins: it stays shut and the clock runs out.
     ASSERT_EQ(route_parse(&r, "route stop 0 -2.5\nroute go 0 -9\nroute stop 0 -11\n", "shut.lvs", err), 1);
-    ASSERT_EQ(pilot_play(&r, "pilot_course.sol", &res, nullptr, nullptr, err), 1) << err;
+    ASSERT_EQ(pilot_play(&r, "pilot_course.sol", &res, nullptr, err), 1) << err;
     EXPECT_EQ(res.status, STATUS_TIME_OUT);
     EXPECT_NEAR(res.time, 3000, 2);
     EXPECT_FALSE(pilot_finished(&res));
@@ -262,9 +311,9 @@ TEST_F(Attempt, UnfinishedAttemptsAndUnusableRoutesAreTold)
     EXPECT_FALSE(pilot_finished(&booked)) << "a goal without its coins";
 
     ASSERT_EQ(route_parse(&r, "route stop 0 0 on=5,5,5\n", "nobody.lvs", err), 1);
-    EXPECT_EQ(pilot_play(&r, "pilot_ferry.sol", &res, nullptr, nullptr, err), 0);
+    EXPECT_EQ(pilot_play(&r, "pilot_ferry.sol", &res, nullptr, err), 0);
     EXPECT_STREQ(err, "pilot_ferry.sol: route line 1: no moving body holds the point of on=");
 
-    EXPECT_EQ(pilot_play(&r, "nowhere.sol", &res, nullptr, nullptr, err), 0);
+    EXPECT_EQ(pilot_play(&r, "nowhere.sol", &res, nullptr, err), 0);
     EXPECT_STREQ(err, "nowhere.sol: the level cannot be loaded");
 }

@@ -154,7 +154,7 @@ TEST(Levels, EveryShippedLevelIsFinishedByItsRoute)
         config_init();
 
         const int ok = route_load(&r, source.c_str(), err) &&
-                       pilot_play(&r, lv.name.c_str(), &res, nullptr, nullptr, err);
+                       pilot_play(&r, lv.name.c_str(), &res, nullptr, err);
         fs_quit();
 
         if (!ok)

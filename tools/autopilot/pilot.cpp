@@ -10,6 +10,7 @@
 
 #include "core/solid.h"
 #include "core/solid_phys.h"
+#include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/game_proxy.h"
 #include "game/game_server.h"
@@ -44,11 +45,11 @@ static struct
     const route *r;
     std::vector<int> step_body;     // per step: the body its point moves with, -1 none
 
-    sol_file level;                 // a copy of the level, kept in step by the commands
+    const sol_file *fp;             // the client's level, kept in step by the commands
     std::vector<float> off;         // per body: offset now (3 floats each)
     std::vector<float> off_v;       // per body: velocity of the offset
 
-    // What the server has told.
+    // What the client shows.
     float p[3];                     // ball centre
     float v[3];                     // ball velocity, from the last two centres
     int   have_p;                   // 1 once a centre was told
@@ -57,7 +58,7 @@ static struct
     float rx, rz;                   // the tilt the server has reached, degrees
     int   coins;
     int   status;
-    int   jump_ticks;               // updates of the jump under way still to come, 0: none
+    int   jumping;                  // 1 during a jump
 
     // The level and the game's part.
     int   goal;                     // coins the goal needs
@@ -185,7 +186,7 @@ static int dict_int(const sol_file *fp, const char *key)
 // places it (at offset 0), or -1.
 static int body_at(const float o[3])
 {
-    const sol_file *fp = &P.level;
+    const sol_file *fp = P.fp;
 
     for (int b = 0; b < fp->bc; b++)
     {
@@ -216,7 +217,7 @@ static int body_at(const float o[3])
 
 static void bodies_update(int first)
 {
-    const sol_file *fp = &P.level;
+    const sol_file *fp = P.fp;
 
     for (int b = 0; b < fp->bc; b++)
     {
@@ -242,40 +243,18 @@ static void to_frame(float out[3], int body, const float w[3])
 
 /*---------------------------------------------------------------------------*/
 
-// Reading the commands.
+// Reading what the client holds after an update.
 
-// Moves the bodies of the copy on by dt as the physics moves its own, so
-// that between the commands that name a body's place the copy keeps up.
-static void bodies_advance(float dt)
+static void observe(void)
 {
-    sol_file *fp = &P.level;
+    const client_record *c = game_client_get();
+    const sol_file *fp = &c->file;
 
-    for (int b = 0; b < fp->bc; b++)
+    P.fp = fp;
+
+    if (c->curr_ball >= 0 && c->curr_ball < fp->uc)
     {
-        sol_body *bp = fp->bv + b;
-
-        if (bp->pi < 0 || fp->pv[bp->pi].f == 0)
-            continue;
-
-        bp->t += dt;
-
-        if (fp->pv[bp->pi].t <= bp->t)
-        {
-            bp->t  = 0.0f;
-            bp->pi = fp->pv[bp->pi].pi;
-        }
-    }
-}
-
-static void observe(const game_command *cmd)
-{
-    sol_file *fp = &P.level;
-
-    switch (cmd->type)
-    {
-    case CMD_BALL_POSITION:
-    {
-        const float q[3] = { cmd->w[0].f, cmd->w[1].f, cmd->w[2].f };
+        const float *q = fp->uv[c->curr_ball].p;
         float d[3];
 
         for (int i = 0; i < 3; i++)
@@ -287,67 +266,17 @@ static void observe(const game_command *cmd)
             for (int i = 0; i < 3; i++)
                 P.v[i] = d[i] / DT;
 
-        memcpy(P.p, q, sizeof (q));
+        memcpy(P.p, q, sizeof (P.p));
         P.have_p = 1;
-        break;
     }
-    case CMD_VIEW_BASIS:
-    {
-        const float e0[3] = { cmd->w[0].f, cmd->w[1].f, cmd->w[2].f };
-        const float e1[3] = { cmd->w[3].f, cmd->w[4].f, cmd->w[5].f };
 
-        memcpy(P.e0, e0, sizeof (e0));
-        P.e2[0] = e0[1] * e1[2] - e0[2] * e1[1];
-        P.e2[1] = e0[2] * e1[0] - e0[0] * e1[2];
-        P.e2[2] = e0[0] * e1[1] - e0[1] * e1[0];
-        break;
-    }
-    case CMD_TILT_ANGLES:
-        P.rx = cmd->w[0].f;
-        P.rz = cmd->w[1].f;
-        break;
-    case CMD_COINS:
-        P.coins = cmd->w[0].i;
-        break;
-    case CMD_STATUS:
-        P.status = cmd->w[0].i;
-        break;
-    case CMD_JUMP_ENTER:
-        P.jump_ticks = JUMP_TICKS;
-        break;
-    case CMD_STEP_SIMULATION:
-        bodies_advance(cmd->w[0].f);
-        break;
-    case CMD_PATH_FLAG:
-        if (0 <= cmd->w[0].i && cmd->w[0].i < fp->pc)
-            fp->pv[cmd->w[0].i].f = cmd->w[1].i;
-        break;
-    case CMD_BODY_PATH:
-        if (0 <= cmd->w[0].i && cmd->w[0].i < fp->bc && 0 <= cmd->w[1].i && cmd->w[1].i < fp->pc)
-            fp->bv[cmd->w[0].i].pi = cmd->w[1].i;
-        break;
-    case CMD_BODY_TIME:
-        if (0 <= cmd->w[0].i && cmd->w[0].i < fp->bc)
-            fp->bv[cmd->w[0].i].t = cmd->w[1].f;
-        break;
-    }
-}
-
-// Takes the queued commands out, reads each and hands it to the hook.
-static void drain(pilot_cmd_fn fn, void *data)
-{
-    game_command *cmd;
-
-    while ((cmd = game_proxy_deq()) != nullptr)
-    {
-        observe(cmd);
-
-        if (fn)
-            fn(cmd, data);
-
-        cmd_free(cmd);
-        free(cmd);
-    }
+    memcpy(P.e0, c->view_e[0], sizeof (P.e0));
+    memcpy(P.e2, c->view_e[2], sizeof (P.e2));
+    P.rx      = c->tilt.rx;
+    P.rz      = c->tilt.rz;
+    P.jumping = c->jump_b;
+    P.coins   = curr_coins();
+    P.status  = curr_status();
 }
 
 /*---------------------------------------------------------------------------*/
@@ -613,10 +542,9 @@ static void control(void)
 
     follow(acc, tilt, &raw);
 
-    if (P.jump_ticks > 0)
+    if (P.jumping)
     {
         // Nothing steers during a jump: the floor is let go until it ends.
-        P.jump_ticks--;
         raw = 1;
         tilt[0] = tilt[1] = 0.0f;
     }
@@ -656,9 +584,8 @@ static int fail(char *err, const char *fmt, ...)
 
 static void reset(const route *r)
 {
-    sol_free(&P.level);
-
-    P.r = r;
+    P.r  = r;
+    P.fp = nullptr;
     P.step_body.assign(r->steps.size(), -1);
     P.off.clear();
     P.off_v.clear();
@@ -671,7 +598,7 @@ static void reset(const route *r)
     P.rx = P.rz = 0.0f;
     P.coins = 0;
     P.status = STATUS_NONE;
-    P.jump_ticks = 0;
+    P.jumping = 0;
     P.goal = P.goal_left = P.limit = 0;
     P.k = P.started = P.away = P.ticks = P.play_ticks = 0;
     P.last_valid = 0;
@@ -697,67 +624,76 @@ static int find_bodies(const char *path, char *err)
     return 1;
 }
 
-static void end_of_update(pilot_cmd_fn fn, void *data)
-{
-    game_command cmd;
-
-    memset(&cmd, 0, sizeof (cmd));
-    cmd.type = CMD_END_OF_UPDATE;
-    game_proxy_enq(&cmd);
-    drain(fn, data);
-}
-
 static int elapsed(void)
 {
     // The clock of the game in hundredths, as the level's tables book it.
     return (int) lroundf((float) P.play_ticks * 100.0f / 90.0f);
 }
 
-int pilot_play(const route *r, const char *path, pilot_result *res,
-               pilot_cmd_fn fn, void *data, char *err)
+// One update of play: the input, the server's tick, the client's share.
+static void update(fs_file fh)
+{
+    control();
+    game_server_step(DT);
+    game_client_step(fh);
+    observe();
+    bodies_update(0);
+}
+
+int pilot_play(const route *r, const char *path, pilot_result *res, fs_file fh, char *err)
 {
     memset(res, 0, sizeof (*res));
     reset(r);
 
-    if (!sol_load_only_file(&P.level, path))
+    // The client holds the level as the game shows it, without a window;
+    // loading it empties the queue, so it goes first.
+    game_client_gl(0);
+
+    if (!game_client_init(path))
         return fail(err, "%s: the level cannot be loaded", path);
 
-    P.off.assign(P.level.bc * 3, 0.0f);
-    P.off_v.assign(P.level.bc * 3, 0.0f);
-    P.goal  = P.goal_left = dict_int(&P.level, "goal");
-    P.limit = dict_int(&P.level, "time");
+    P.fp = game_client_file();
+    P.off.assign(P.fp->bc * 3, 0.0f);
+    P.off_v.assign(P.fp->bc * 3, 0.0f);
+    P.goal  = P.goal_left = dict_int(P.fp, "goal");
+    P.limit = dict_int(P.fp, "time");
 
     if (!find_bodies(path, err))
     {
-        sol_free(&P.level);
+        game_client_free();
         return 0;
     }
 
     // A new player's first attempt: the goal is open only when it needs
     // no coins.
-    game_proxy_clr();
     if (!game_server_init(path, P.limit, P.goal == 0))
     {
-        sol_free(&P.level);
+        game_client_free();
         return fail(err, "%s: the game server cannot load the level", path);
     }
-    drain(fn, data);
+    game_client_step(fh);
+    observe();
     bodies_update(1);
 
     // The start of play: the view behind the ball, closed by an update end.
+    game_command eou;
+
+    memset(&eou, 0, sizeof (eou));
+    eou.type = CMD_END_OF_UPDATE;
     game_set_fly(0.0f, nullptr);
-    end_of_update(fn, data);
+    game_proxy_enq(&eou);
+    game_client_step(fh);
+    observe();
 
     const int max_ticks = (P.limit > 0 ? P.limit : PILOT_UNTIMED_MAX) * 90 / 100 + 90;
 
     while (P.status == STATUS_NONE && P.play_ticks < max_ticks)
     {
-        control();
-        game_server_step(DT);
-        drain(fn, data);
-        bodies_update(0);
+        update(fh);
         P.play_ticks++;
 
+        // As the play screen does after each update: the goal opens once
+        // the coins it needs are taken.
         if (P.status == STATUS_NONE && P.goal_left > 0)
         {
             P.goal_left = P.goal - P.coins;
@@ -784,13 +720,8 @@ int pilot_play(const route *r, const char *path, pilot_result *res,
                       P.status == STATUS_FALL_OUT ? PILOT_FALL_TICKS : 0;
 
     for (int i = 0; i < after; i++)
-    {
-        control();
-        game_server_step(DT);
-        drain(fn, data);
-        bodies_update(0);
-    }
+        update(fh);
 
-    sol_free(&P.level);
+    game_client_free();
     return 1;
 }

@@ -10,7 +10,7 @@
 
 #include <stdio.h>
 
-#include "core/cmd.h"
+#include "core/fs.h"
 #include "route.h"
 
 #define PILOT_ERROR_MAX 256         // bytes of an error message, NUL included
@@ -32,18 +32,15 @@ struct pilot_result
     float p[3];                     // where the ball was at the end
 };
 
-// Called with every command the attempt consumes, in the order a replay
-// holds them: the server's start, the view of the start of play with its
-// end-of-update command, then every update of play and of the moments
-// after its end. The hook must not keep the record or its string.
-typedef void (*pilot_cmd_fn)(const game_command *cmd, void *data);
-
 // Plays the level at path (a name in the virtual file system) along the
-// route. 1 when the attempt could be played (whatever its end; see res),
-// 0 with a message in err when the level or its route cannot be used.
-// fn may be null.
-int pilot_play(const route *r, const char *path, pilot_result *res,
-               pilot_cmd_fn fn, void *data, char *err);
+// route, with the game client holding the level without a window (it
+// turns the client's GL objects off). Every command the attempt consumes
+// is written to fh when it is not null, as the game records a replay: the
+// server's start, the view of the start of play closed by an end of
+// update, every update of play and of the moments after its end. 1 when
+// the attempt could be played (whatever its end; see res), 0 with a
+// message in err when the level or its route cannot be used.
+int pilot_play(const route *r, const char *path, pilot_result *res, fs_file fh, char *err);
 
 // Prints a line per update (clock, step, ball position and velocity, tilt)
 // to fp from the next play on; null stops it. For finding where a route
