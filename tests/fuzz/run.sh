@@ -15,6 +15,10 @@ rm -rf "$seeds"
 mkdir -p "$seeds"
 "$fuzz/tests/fuzz/make_seeds" "$seeds" || exit 1
 
+# The client takes the same command streams as the stream reader.
+mkdir -p "$seeds/fuzz_client"
+cp "$seeds/fuzz_cmd"/* "$seeds/fuzz_client/"
+
 # Level seeds: every level the build made, fixtures and shipped models.
 mkdir -p "$seeds/fuzz_level"
 find "$plain/fixtures" "$plain/data" -name '*.sol' 2>/dev/null | while read -r f; do
