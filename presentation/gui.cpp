@@ -190,7 +190,7 @@ char *gui_cut_text(const char *text, int trunc, int m, gui_width_fn width, void 
     static const std::string dots = "...";
     std::string t = text ? text : "";
 
-    if (trunc != GUI_TRUNC_HEAD && trunc != GUI_TRUNC_TAIL)
+    if ((trunc != GUI_TRUNC_HEAD && trunc != GUI_TRUNC_TAIL) || t.empty())
         return heap_copy(t);
     if (width(t.c_str(), data) <= m)
         return heap_copy(t);
@@ -247,11 +247,18 @@ int gui_split_lines(const char *text, char lines[GUI_MAX_LINES][GUI_LINE_SIZE])
         const char *q = strchr(p, '\\');
         size_t len = q ? (size_t) (q - p) : strlen(p);
 
+        // A long line loses the character that would not fit whole. A
+        // character has at most three bytes after its first: longer runs
+        // are no UTF-8, cut where the buffer ends.
         if (len > GUI_LINE_SIZE - 1)
         {
-            len = GUI_LINE_SIZE - 1;
-            while (len > 0 && is_continuation(p[len]))
+            const size_t full = GUI_LINE_SIZE - 1;
+
+            len = full;
+            while (len > full - 3 && is_continuation(p[len]))
                 len--;
+            if (is_continuation(p[len]))
+                len = full;
         }
         memcpy(lines[n], p, len);
         lines[n][len] = 0;

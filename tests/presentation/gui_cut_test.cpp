@@ -43,6 +43,7 @@ TEST(GuiCut, TextsAreCutToTheWidthByMode)
         { "abc",    GUI_TRUNC_HEAD, 30, "abc" },
         { "abc",    GUI_TRUNC_TAIL, 30, "abc" },
         { "",       GUI_TRUNC_TAIL, 0,  "" },
+        { "",       GUI_TRUNC_HEAD, -5, "" },       // nothing to cut
         { NULL,     GUI_TRUNC_HEAD, 10, "" },
         // Too wide: no cut, the start or the end goes.
         { "abcdef", GUI_TRUNC_NONE, 30, "abcdef" },
@@ -184,6 +185,10 @@ TEST(GuiCut, LongLinesAreCutBetweenCharacters)
         { [] { std::string s; for (int i = 0; i < 200; i++) s += "\xC3\xA9"; return s; }(), 254 },
         // A four-byte character that would end at byte 256 is left out.
         { std::string(253, 'x') + "\xF0\x9F\x98\x80" + "tail", 253 },
+        { std::string(252, 'x') + "\xF0\x9F\x98\x80" + "tail", 252 },
+        // A run of stray continuation bytes is no character: cut where the
+        // buffer ends.
+        { std::string(100, 'x') + std::string(200, '\x80'), 255 },
     };
 
     for (const auto &c : cases)
