@@ -97,6 +97,41 @@ TEST(GuiPaint, PaintingGivesBackTheDefaultState)
         EXPECT_EQ(colour[i], 1.0f) << i;
 }
 
+TEST(GuiPaint, WithoutTheFontTextsAreInvisibleAndBackgroundsStay)
+{
+    ASSERT_TRUE(render_open(800, 600, NULL));
+    testing::internal::CaptureStderr();
+    gui_init();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not load font"), std::string::npos);
+
+    int root  = gui_vstack(0);
+    int title = gui_label(root, "Title", GUI_FONT_LARGE, GUI_CORNER_ALL, NULL, NULL);
+    int play  = gui_start(root, "Play", GUI_FONT_MEDIUM, 1, 0);
+    int count = gui_count(root, 42, GUI_FONT_SMALL, GUI_CORNER_ALL);
+    int clock = gui_clock(root, 8345, GUI_FONT_SMALL, GUI_CORNER_ALL);
+    int lines = gui_multi(root, "a\\b", GUI_FONT_SMALL, GUI_CORNER_ALL, NULL, NULL);
+    gui_layout(root, 0, 0);
+    gui_set_label(title, "More");
+
+    for (int id : { title, play, count, clock, gui_peek(lines)->car })
+    {
+        EXPECT_EQ(gui_peek(id)->text_img, 0u);
+        EXPECT_EQ(gui_peek(id)->text_obj, 0u);
+        EXPECT_EQ(gui_box_of(id).w, 20);
+        EXPECT_NE(gui_peek(id)->rect_obj, 0u);
+    }
+
+    // The digits draw nothing either: painting blank counters and clocks
+    // feeds back as much as painting these.
+    painted shown = paint_capture(root);
+    EXPECT_FALSE(shown.v.empty());
+    gui_set_count(count, -1);
+    gui_set_clock(clock, -1);
+    EXPECT_EQ(paint_capture(root).v, shown.v);
+    EXPECT_EQ(render_state_diff(), "");
+    gui_free();
+}
+
 TEST(GuiPaint, BackgroundShowsFocusAndHighlight)
 {
     ASSERT_TRUE(gui_open_window(800, 600));
