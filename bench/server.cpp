@@ -19,37 +19,9 @@
 #include "game/game_common.h"
 #include "game/game_proxy.h"
 #include "game/game_server.h"
-#include "tools/solc/solc.h"
-
-#define LEVEL_SOURCE BENCH_SOURCE_DIR "/tests/fixtures/server_bench.lvs"
-#define LEVEL        "server_bench.sol"
-#define ATTEMPT_TICKS (SERVER_UPS * 60) // ticks of play before a restart
+#include "bench_level.h"
 
 static double best_rate;            // ticks per second of the longest run
-
-static int level_make(void)
-{
-    static char scratch[] = "/tmp/tiltorama-bench.XXXXXX";
-    char err[SOLC_ERROR_MAX];
-    sol_file f;
-
-    memset(&f, 0, sizeof (f));
-
-    if (!fs_init("bench_server") || mkdtemp(scratch) == nullptr ||
-        !fs_set_write_dir(scratch) || !fs_add_path(scratch))
-        return 0;
-
-    if (!solc_compile_file(&f, LEVEL_SOURCE, err))
-    {
-        fprintf(stderr, "%s\n", err);
-        return 0;
-    }
-
-    const int ok = sol_stor(&f, LEVEL);
-    sol_free(&f);
-    config_init();
-    return ok;
-}
 
 // Takes every command off the queue as the client would; 1 when the attempt
 // has ended.
@@ -70,20 +42,9 @@ static int drain(void)
 
 static void attempt_start(void)
 {
-    game_server_init(LEVEL, 0, 0);
+    game_server_init(BENCH_LEVEL, 0, 0);
     game_set_fly(0.0f, nullptr);
     drain();
-}
-
-// The player steers in slow circles, so the ball rolls over the whole floor,
-// against the walls and across the moving platform.
-static void input_script(long n)
-{
-    const float t = (float) n / (float) SERVER_UPS;
-
-    game_set_x((int) (32767.0f * sinf(t * 0.7f)));
-    game_set_z((int) (32767.0f * cosf(t * 0.5f)));
-    game_set_rot((n / 900) % 2 ? 1.0f : 0.0f);
 }
 
 static void BM_ServerTick(benchmark::State &state)
@@ -97,7 +58,7 @@ static void BM_ServerTick(benchmark::State &state)
 
     for (auto _ : state)
     {
-        input_script(n++);
+        bench_steer(n++);
         game_server_step(1.0f / SERVER_UPS);
 
         if (drain() || ++t == ATTEMPT_TICKS)
@@ -129,7 +90,7 @@ static void BM_PhysicsStep(benchmark::State &state)
     long t = 0;
 
     memset(&f, 0, sizeof (f));
-    sol_load_only_file(&f, LEVEL);
+    sol_load_only_file(&f, BENCH_LEVEL);
     sol_cmd_enq_func(nullptr);
     game_tilt_init(&tilt);
 
@@ -145,7 +106,7 @@ static void BM_PhysicsStep(benchmark::State &state)
         if (f.uv[0].p[1] < f.vv[0].p[1] || ++t == ATTEMPT_TICKS)
         {
             sol_free(&f);
-            sol_load_only_file(&f, LEVEL);
+            sol_load_only_file(&f, BENCH_LEVEL);
             t = 0;
         }
     }
@@ -159,7 +120,7 @@ BENCHMARK(BM_PhysicsStep)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (!level_make())
+    if (!bench_level_make("bench_server"))
     {
         fprintf(stderr, "bench_server: cannot make the reference level\n");
         return 1;
