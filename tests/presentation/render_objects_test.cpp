@@ -432,11 +432,12 @@ static void store_square(const char *name, int fl = MTRL_OPAQUE, float x0 = -1, 
     ASSERT_EQ(1, render_store(L, name));
 }
 
-// Full ambient light: a surface shows its ambient reflectance exactly.
-static void light_ambient(void)
+// Ambient light only, full by default: a surface shows its ambient
+// reflectance times k.
+static void light_ambient(float k = 1)
 {
-    const float white[4] = { 1, 1, 1, 1 };
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+    const float light[4] = { k, k, k, 1 };
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, light);
 }
 
 TEST_F(Objects, ItemsKeepTheirOwnTintsAndTheBatchRestoresTheState)
@@ -445,7 +446,9 @@ TEST_F(Objects, ItemsKeepTheirOwnTintsAndTheBatchRestoresTheState)
     store_square("item/coin/coin.sol");
     item_init();
     ortho(4);
-    light_ambient();
+    // The shipped coin adds a glint of its own colour over its face: half
+    // the light keeps the sum below saturation.
+    light_ambient(0.55f);
 
     sol_item yellow = { { -2, 0, 0 }, ITEM_COIN, 1 };
     sol_item blue   = { { 2, 0, 0 },  ITEM_COIN, 10 };
@@ -464,8 +467,8 @@ TEST_F(Objects, ItemsKeepTheirOwnTintsAndTheBatchRestoresTheState)
 
     render_rgb y = render_pixel(128 - 64, 128);
     render_rgb b = render_pixel(128 + 64, 128);
-    // The shipped coin is found before the square, and its grey texture
-    // scales every channel alike: each coin keeps the proportions of its tint.
+    // The shipped coin is found before the square, and its grey textures
+    // scale every channel alike: each coin keeps the proportions of its tint.
     EXPECT_GT(y.r, 200); EXPECT_EQ(y.r, y.g); EXPECT_NEAR(y.r * 0.2, y.b, 2);
     EXPECT_GT(b.b, 200); EXPECT_EQ(b.r, b.g); EXPECT_NEAR(b.b * 0.2, b.r, 2);
 

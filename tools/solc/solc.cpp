@@ -662,10 +662,16 @@ static bool do_sphere(src_level *L, const std::vector<std::string> &w)
     int        rings = 8, segments = 16, alt;
     src_solid  s = { {}, {}, 0, L->line };
 
-    if (!get_args(L, w, 4, "material alt rings segments", "nocoll flat", &a) || !pos_floats(L, a, v) ||
-        !get_face_mtrls(L, a, &m) || !opt_int(L, a, "rings", &rings) ||
-        !opt_int(L, a, "segments", &segments) || !positive(L, "radius", v[3]))
+    float      squash[3] = { 1, 1, 1 };
+
+    if (!get_args(L, w, 4, "material alt rings segments squash", "nocoll flat", &a) ||
+        !pos_floats(L, a, v) || !get_face_mtrls(L, a, &m) || !opt_int(L, a, "rings", &rings) ||
+        !opt_int(L, a, "segments", &segments) || !positive(L, "radius", v[3]) ||
+        !opt_floats(L, a, "squash", squash, 3))
         return false;
+    for (float k : squash)
+        if (!(k > 0))
+            return fail(L, "squash= takes three factors above 0");
     alt = m.all;
     if (!opt_mtrl(L, a, "alt", &alt))
         return false;
@@ -679,8 +685,11 @@ static bool do_sphere(src_level *L, const std::vector<std::string> &w)
             double t   = 2.0 * M_PI * j / segments;
             double n[3] = { std::cos(phi) * std::cos(t), std::sin(phi), std::cos(phi) * std::sin(t) };
 
-            add_plane(&s, n[0], n[1], n[2], v[0] + n[0] * v[3], v[1] + n[1] * v[3],
-                      v[2] + n[2] * v[3], (j & 1) ? alt : m.all);
+            // The plane touching the sphere, squashed along the axes, at
+            // the point that was n on the unit sphere.
+            add_plane(&s, n[0] / squash[0], n[1] / squash[1], n[2] / squash[2],
+                      v[0] + n[0] * v[3] * squash[0], v[1] + n[1] * v[3] * squash[1],
+                      v[2] + n[2] * v[3] * squash[2], (j & 1) ? alt : m.all);
             s.planes.back().smooth = a.words.count("flat") ? 0 : 1;
         }
     s.fl = a.words.count("nocoll") ? L_DETAIL : 0;
