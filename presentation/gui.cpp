@@ -72,8 +72,6 @@ static struct
     int xflag, yflag;                   // 1 while an axis is armed to move the focus
 } input = { 0, 0, 1, 1 };
 
-// Widget access ---------------------------------------------------------
-
 static int widget_live(int id)
 {
     return id > 0 && id < GUI_MAX_WIDGETS && gui.widget[id].type != 0;
@@ -121,8 +119,6 @@ static void widget_free_gl(widget_rec *w)
     w->text_obj = 0;
     w->rect_obj = 0;
 }
-
-// Text ------------------------------------------------------------------
 
 static TTF_Font *widget_font(int size)
 {
@@ -271,8 +267,6 @@ int gui_split_lines(const char *text, char lines[GUI_MAX_LINES][GUI_LINE_SIZE])
     return n;
 }
 
-// Display lists ---------------------------------------------------------
-
 static void colour_or_white(const float *c)
 {
     glColor4fv(c ? c : gui_wht);
@@ -336,7 +330,7 @@ static GLuint rect_list(int w, int h, int mask)
 {
     int   L = -(w / 2), R = L + w;
     int   B = -(h / 2), T = B + h;
-    float l = (float) L, r_ = (float) R, b = (float) B, t = (float) T;
+    float l = (float) L, rt = (float) R, b = (float) B, t = (float) T;
     float r = (float) gui.radius;
     float sw = w > 0 ? 1.0f / (float) w : 0.0f;
     float sh = h > 0 ? 1.0f / (float) h : 0.0f;
@@ -359,7 +353,7 @@ static GLuint rect_list(int w, int h, int mask)
         for (int i = 0; i <= 8; i++)
         {
             float a  = (float) i * (float) M_PI / 16.0f;
-            float X  = r_ - r + r * sinf(a);
+            float X  = rt - r + r * sinf(a);
             float Yt = (mask & GUI_CORNER_TOP_RIGHT)    ? t - r + r * cosf(a) : t;
             float Yb = (mask & GUI_CORNER_BOTTOM_RIGHT) ? b + r - r * cosf(a) : b;
 
@@ -384,8 +378,6 @@ static void widget_text_list(widget_rec *w)
         w->text_obj = gui_list(-w->text_w / 2, -w->text_h / 2, w->text_w, w->text_h,
                                w->color0, w->color1);
 }
-
-// Start and end ---------------------------------------------------------
 
 void gui_init(void)
 {
@@ -465,8 +457,6 @@ void gui_free(void)
     // Nothing that stays behind may name objects of the old context.
     memset(&gui, 0, sizeof (gui));
 }
-
-// Constructors ----------------------------------------------------------
 
 static int gui_widget(int pd, int type)
 {
@@ -648,75 +638,60 @@ int gui_multi(int pd, const char *text, int size, int rect, const float *c0, con
     return id;
 }
 
-// Layout ----------------------------------------------------------------
-
 static int max_int(int a, int b)
 {
     return a > b ? a : b;
 }
 
+static void widget_up(int id);
+
+// Rows and columns take the largest child's size across; along, an array
+// takes as many cells as it has children, each as large as the largest,
+// and a stack the sum of its children.
+static void line_up(widget_rec *w, int horizontal, int array)
+{
+    int n = 0, most = 0, sum = 0, across = 0;
+
+    for (int c = w->car; c; c = gui.widget[c].cdr, n++)
+    {
+        const widget_rec *k = &gui.widget[c];
+
+        widget_up(c);
+        most   = max_int(most, horizontal ? k->w : k->h);
+        sum   += horizontal ? k->w : k->h;
+        across = max_int(across, horizontal ? k->h : k->w);
+    }
+
+    int along = array ? n * most : sum;
+
+    w->w = horizontal ? along : across;
+    w->h = horizontal ? across : along;
+}
+
+// Every layout starts again from the content, so that a second one gives
+// the same sizes.
 static void widget_up(int id)
 {
     widget_rec *w = &gui.widget[id];
     int W = config_get_d(CONFIG_WIDTH);
     int H = config_get_d(CONFIG_HEIGHT);
     int r = gui.radius;
-    int n = 0;
-
-    // Every layout starts from the content, so that a second one gives
-    // the same sizes: containers and fillers from nothing.
-    if (widget_is_container(id) || widget_kind(id) == GUI_FILLER)
-        w->w = w->h = 0;
-    else
-    {
-        w->w = w->text_w;
-        w->h = w->text_h;
-    }
 
     switch (widget_kind(id))
     {
-    case GUI_HARRAY:
-        for (int c = w->car; c; c = gui.widget[c].cdr, n++)
-        {
-            widget_up(c);
-            w->h = max_int(w->h, gui.widget[c].h);
-            w->w = max_int(w->w, gui.widget[c].w);
-        }
-        w->w *= n;
-        break;
-
-    case GUI_VARRAY:
-        for (int c = w->car; c; c = gui.widget[c].cdr, n++)
-        {
-            widget_up(c);
-            w->w = max_int(w->w, gui.widget[c].w);
-            w->h = max_int(w->h, gui.widget[c].h);
-        }
-        w->h *= n;
-        break;
-
-    case GUI_HSTACK:
-        for (int c = w->car; c; c = gui.widget[c].cdr)
-        {
-            widget_up(c);
-            w->h  = max_int(w->h, gui.widget[c].h);
-            w->w += gui.widget[c].w;
-        }
-        break;
-
-    case GUI_VSTACK:
-        for (int c = w->car; c; c = gui.widget[c].cdr)
-        {
-            widget_up(c);
-            w->w  = max_int(w->w, gui.widget[c].w);
-            w->h += gui.widget[c].h;
-        }
-        break;
+    case GUI_HARRAY: line_up(w, 1, 1); break;
+    case GUI_VARRAY: line_up(w, 0, 1); break;
+    case GUI_HSTACK: line_up(w, 1, 0); break;
+    case GUI_VSTACK: line_up(w, 0, 0); break;
 
     case GUI_FILLER:
+        w->w = w->h = 0;
         break;
 
     default:
+        w->w = w->text_w;
+        w->h = w->text_h;
+
         if (0 < w->w && w->w < w->h)
             w->w = w->h;
         if (w->w < W) w->w += r;
@@ -832,8 +807,6 @@ int gui_layout(int id, int xd, int yd)
     return gui_point(id, -1, -1);
 }
 
-// Deleting --------------------------------------------------------------
-
 static void widget_delete(int id)
 {
     if (!widget_live(id))
@@ -866,8 +839,6 @@ void gui_delete(int id)
     }
     widget_delete(id);
 }
-
-// Setters ---------------------------------------------------------------
 
 void gui_set_image(int id, const char *path)
 {
@@ -955,8 +926,6 @@ void gui_set_clock(int id, int t)
     if (widget_live(id))
         gui.widget[id].value = t;
 }
-
-// Painting --------------------------------------------------------------
 
 static void paint_rect(int id, int c)
 {
@@ -1189,8 +1158,6 @@ void gui_timer(int id, float dt)
     else
         w->scale -= dt;
 }
-
-// Focus -----------------------------------------------------------------
 
 int gui_search(int id, int x, int y)
 {

@@ -172,8 +172,6 @@ TEST(GuiTable, EveryEntryPointIgnoresNoWidgetAndFreedWidgets)
     EXPECT_EQ(gui_peek(fresh)->type, GUI_SPACE);
 }
 
-// Layout --------------------------------------------------------------------
-
 struct layout_case
 {
     const char *tree;
