@@ -141,7 +141,9 @@ void gui_delete(int id);
 // colour c0 at the bottom and c1 at the top.
 GLuint gui_list(int x, int y, int w, int h, const float *c0, const float *c1);
 
-// Setters; each keeps the widget's assigned rectangle.
+// Setters; each keeps the widget's assigned rectangle. A new picture goes
+// only to an image, a new text only to a label or a button, cut by the
+// widget's trunc mode to its width less the corner radius.
 void gui_set_image(int id, const char *path);
 void gui_set_label(int id, const char *text);
 void gui_set_trunc(int id, int mode);
