@@ -186,19 +186,22 @@ void demo_free(replay_record *record)
 
 /*---------------------------------------------------------------------------*/
 
-// Ends whatever the handle serves: a recording replaces its replay, a
-// playback just closes.
-static void demo_close(void)
+// Ends whatever the handle serves: a recording replaces its replay (1 when
+// it did), a playback just closes.
+static int demo_close(void)
 {
+    int ok = 0;
+
     if (state.fp)
     {
         if (state.recording)
-            fs_commit(state.fp);
+            ok = fs_commit(state.fp);
         else
             fs_close(state.fp);
     }
     state.fp        = NULL;
     state.recording = 0;
+    return ok;
 }
 
 // A recording that must not replace its replay: the old one stays.
@@ -305,10 +308,9 @@ void demo_play_stat(int status, int coins, int time)
         demo_abandon();
 }
 
-void demo_play_stop(void)
+int demo_play_stop(void)
 {
-    if (state.recording)
-        demo_close();
+    return state.recording ? demo_close() : 0;
 }
 
 fs_file demo_file(void)

@@ -57,11 +57,13 @@ struct replay_record
     int total_time;                 // the game's total time before this level, hundredths
 };
 
-// Recording.
+// Recording. demo_play_stop gives 1 when a recording was closed and
+// replaced its replay whole, 0 when none was open or it could not be
+// written (the old replay then stays).
 int     demo_play_init(const char *name, const level_record *level, int mode, int time,
                        int goal, int goal_open, int score, int balls, int total);
 void    demo_play_stat(int status, int coins, int time);
-void    demo_play_stop(void);
+int     demo_play_stop(void);
 fs_file demo_file(void);
 
 // Recording without the game client, for tools that make replays headless:

@@ -336,7 +336,8 @@ TEST_F(Demo, PreviousReplayStaysWholeUntilTheNewRecordingStops)
     EXPECT_EQ(get("Replays/Last.tlr"), old);
     EXPECT_EQ(demo_saved(), 1);
 
-    demo_play_stop();
+    EXPECT_EQ(demo_play_stop(), 1);
+    EXPECT_EQ(demo_play_stop(), 0);
     EXPECT_NE(get("Replays/Last.tlr"), old);
     EXPECT_FALSE(exists("Replays/Last.tlr.tmp"));
     EXPECT_EQ(update_ends("Replays/Last.tlr").size(), 31u);
