@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "images.h"
+#include "support/image_fixtures.h"
 
 static image_pixels draw(const std::string &text)
 {
@@ -150,4 +152,36 @@ TEST(Scenery, PuffsAndPlanetsAreClearAtTheirEdges)
     // The planet is solid, lit from the upper left.
     EXPECT_EQ(at(planet, 32, 32)[3], 255);
     EXPECT_GT(brightness(planet, 22, 22), brightness(planet, 42, 42) + 40);
+}
+
+// The skies that the build makes go once around without a seam.
+TEST(Sky, ShippedSkiesJoinLeftAndRight)
+{
+    std::string dir = std::string(TEST_DATA_DIR) + "/back";
+    DIR *dp = opendir(dir.c_str());
+    ASSERT_NE(dp, nullptr) << dir;
+
+    int seen = 0;
+    while (struct dirent *e = readdir(dp))
+    {
+        std::string name = e->d_name;
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0)
+            continue;
+        SCOPED_TRACE(name);
+        image_pixels p;
+        p.channels = 3;
+        ASSERT_TRUE(png_decode_rgb(dir + "/" + name, &p.width, &p.height, &p.data));
+
+        int worst = 0, inside = 0;
+        for (int y = 0; y < p.height; y++)
+        {
+            worst = std::max(worst, abs(brightness(p, 0, y) - brightness(p, p.width - 1, y)));
+            for (int x = 1; x < p.width; x++)
+                inside = std::max(inside, abs(brightness(p, x, y) - brightness(p, x - 1, y)));
+        }
+        EXPECT_LE(worst, inside + 1);
+        seen++;
+    }
+    closedir(dp);
+    EXPECT_GE(seen, 5);
 }

@@ -51,6 +51,8 @@ static bool parse_key(image_desc *d, const std::string &key, std::istringstream 
         { "sun_color",   d->sun_color,   3, -1e9f, 1e9f },
         { "glow",        &d->glow,       1, 0, 4 },
         { "clouds",      &d->clouds,     1, 0, 1 },
+        { "nebula",      &d->nebula,     1, 0, 1 },
+        { "star_reach",  &d->star_reach, 1, -90, 90 },
         { "cloud_color", d->cloud_color, 3, -1e9f, 1e9f },
         { "cloud_dark",  d->cloud_dark,  3, -1e9f, 1e9f },
         { "snow",        &d->snow,       1, 0, 1 },

@@ -73,7 +73,9 @@ struct image_desc
     float clouds    = 0;                    // sky: cloud cover, 0 to 1
     float cloud_color[3] = { 255, 255, 255 };   // sky, puff: the lit side of the clouds
     float cloud_dark[3]  = { 170, 180, 200 };   // sky, puff: their shaded side
-    int   stars     = 0;                    // sky: stars over the upper half
+    int   stars     = 0;                    // sky: stars, spread over the sphere above star_reach
+    float star_reach = 3;                   // sky: lowest height of the stars, degrees
+    float nebula    = 0;                    // sky: strength of glowing gas in the cloud colours, 0 to 1
     float snow      = 0;                    // ridge: height of the snow line, fraction of the picture
     float snow_color[3]  = { 240, 244, 252 };
 };

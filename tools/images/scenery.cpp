@@ -98,16 +98,19 @@ static void sky_base(const image_desc &d, std::vector<float> &buf)
         }
 }
 
-// Stars over the upper half, fewer and fainter towards the horizon. A star
-// is a soft dot, widened along the rows as the sphere widens it.
+// Stars spread evenly over the sphere down to the height star_reach,
+// fainter near it. A star is a soft dot, widened along the rows as the
+// sphere widens it.
 static void sky_stars(const image_desc &d, std::vector<float> &buf)
 {
+    const float low = sinf(d.star_reach * PI_F / 180);
+
     for (int k = 0; k < d.stars; k++)
     {
         float s  = noise_rand(k, 0, seed_of(d, 11));
-        float el = asinf(0.05f + 0.95f * noise_rand(k, 1, seed_of(d, 11)));
+        float el = asinf(low + (1 - low) * noise_rand(k, 1, seed_of(d, 11)));
         float b  = (0.25f + 0.75f * powf(noise_rand(k, 2, seed_of(d, 11)), 3))
-                 * paint_smooth(0.0f, 0.25f, el);
+                 * paint_smooth(d.star_reach * PI_F / 180, d.star_reach * PI_F / 180 + 0.25f, el);
         float warm = noise_rand(k, 3, seed_of(d, 11)) - 0.5f;
         float cx = s * d.width, cy = (0.5f - el / PI_F) * d.height;
         float rx = 0.75f / fmaxf(cosf(el), 0.05f), ry = 0.75f;
@@ -167,6 +170,26 @@ static void sky_clouds(const image_desc &d, std::vector<float> &buf)
         }
 }
 
+// Glowing gas all round the sphere in the two cloud colours, added to the
+// sky: patches of noise that repeat once around, thinning towards the
+// poles where the sphere pinches them.
+static void sky_nebula(const image_desc &d, std::vector<float> &buf)
+{
+    for (int r = 0; r < d.height; r++)
+        for (int c = 0; c < d.width; c++)
+        {
+            float s = (c + 0.5f) / d.width, t = 1 - (r + 0.5f) / d.height;
+            float f = noise_fbm(s, t, 6, 3, 6, 0.55f, seed_of(d, 91));
+            float g = noise_fbm(s, t, 4, 2, 4, 0.5f, seed_of(d, 92));
+            float k = d.nebula * paint_smooth(0.4f, 0.85f, f) * sinf(PI_F * t);
+            float col[3];
+            paint_mix3(d.cloud_dark, d.cloud_color, paint_smooth(0.3f, 0.7f, g), col);
+            float *q = pixel(buf, d, c, r, 3);
+            for (int i = 0; i < 3; i++)
+                q[i] += col[i] * k;
+        }
+}
+
 static bool draw_sky(const image_desc &d, image_pixels *p, std::string *err)
 {
     if (d.stops.empty())
@@ -176,6 +199,8 @@ static bool draw_sky(const image_desc &d, image_pixels *p, std::string *err)
     }
     std::vector<float> buf((size_t) d.width * d.height * 3);
     sky_base(d, buf);
+    if (d.nebula > 0)
+        sky_nebula(d, buf);
     sky_stars(d, buf);
     if (d.clouds > 0)
         sky_clouds(d, buf);
@@ -191,13 +216,13 @@ static bool draw_sky(const image_desc &d, image_pixels *p, std::string *err)
 static float ridge_shape(const image_desc &d, float u)
 {
     float sum = 0, w = 1, total = 0;
-    for (int o = 0; o < 6; o++)
+    for (int o = 0; o < 5; o++)
     {
         float n = noise_value(u, 0.31f, d.count << o, 1, seed_of(d, 31 + o));
         float r = 1 - fabsf(2 * n - 1);
         sum += w * r * r;
         total += w;
-        w *= 0.5f;
+        w *= 0.4f;
     }
     return sum / total;
 }
@@ -207,8 +232,16 @@ static float ridge_top(const image_desc &d, float u)
     return d.edge + d.amplitude * (ridge_shape(d, u) - ridge_shape(d, 0)) * 2;
 }
 
-// Mountains: light on the slopes that face the left, gullies down their
-// faces, snow above the snow line, fading into haze at the foot.
+// The mountains' faces: spurs and gullies running down from the crest, as a
+// field of noise stretched downwards; a face is lit where the field rises
+// to the right (it faces the light on the left).
+static float ridge_field(const image_desc &d, float u, float y)
+{
+    return noise_fbm(u, y * 0.6f, 6 * d.count, 2, 4, 0.5f, seed_of(d, 41));
+}
+
+// Mountains: lit on the faces that look to the left, snow above the snow
+// line, fading into haze at the foot.
 static void draw_ridge(const image_desc &d, image_pixels *p)
 {
     std::vector<float> buf((size_t) d.width * d.height * 4);
@@ -218,8 +251,8 @@ static void draw_ridge(const image_desc &d, image_pixels *p)
     {
         float u = (c + 0.5f) / d.width;
         float top = ridge_top(d, u);
-        float slope = (ridge_top(d, u + du) - ridge_top(d, u - du)) / (2 * du) * d.height / d.width;
-        float light = 0.8f + 0.3f * tanhf(slope * 2.0f);
+        float slope = (ridge_top(d, u + 2 * du) - ridge_top(d, u - 2 * du)) / (4 * du) * d.height / d.width;
+        float crest = tanhf(slope * 1.5f);
 
         for (int r = 0; r < d.height; r++)
         {
@@ -231,18 +264,22 @@ static void draw_ridge(const image_desc &d, image_pixels *p)
                 continue;
 
             float depth = paint_clamp(inside / fmaxf(top, 1e-3f), 0, 1);
-            float gully = noise_fbm(u, y * 0.25f, 8 * d.count, 2, 4, 0.55f, seed_of(d, 41));
+            float field = (ridge_field(d, u + 3 * du, y) - ridge_field(d, u - 3 * du, y)) * d.width / 30;
+            float face = tanhf(field);
+            float k = paint_smooth(0.0f, 0.25f, depth);
+            float light = 1 + 0.22f * ((1 - k) * crest + 0.7f * k * face) * (1 - depth);
+
             float rgb[3];
-            paint_mix3(d.color, d.color2, powf(depth, 0.7f), rgb);
-            paint_scale3(rgb, (light + (1 - light) * depth) * (1 + d.noise * (gully - 0.5f)));
+            paint_mix3(d.color, d.color2, powf(depth, 0.8f), rgb);
+            paint_scale3(rgb, light * (1 + d.noise * 0.3f * (ridge_field(d, u, y * 4) - 0.5f)));
 
             if (d.snow > 0)
             {
-                float line = d.snow + 0.08f * (gully - 0.5f) - 0.15f * (1 - light);
-                float k = paint_smooth(line, line + 0.02f, y);
+                float line = d.snow + 0.1f * (ridge_field(d, u, y) - 0.5f) - 0.06f * face;
+                float s = paint_smooth(line, line + 0.015f, y);
                 float snow[3] = { d.snow_color[0], d.snow_color[1], d.snow_color[2] };
-                paint_scale3(snow, 0.7f + 0.3f * light);
-                paint_mix3(rgb, snow, k, rgb);
+                paint_scale3(snow, 0.82f + 0.18f * light);
+                paint_mix3(rgb, snow, s, rgb);
             }
 
             q[0] = rgb[0];
