@@ -4,6 +4,7 @@
 // the difficulty curve can be read.
 
 #include <stdio.h>
+#include <string.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,10 @@
 
 #include "core/config.h"
 #include "core/fs.h"
+#include "game/demo.h"
+#include "game/game_client.h"
 #include "game/game_common.h"
+#include "game/set.h"
 #include "pilot.h"
 #include "route.h"
 
@@ -189,4 +193,78 @@ TEST(Levels, EveryShippedLevelIsFinishedByItsRoute)
 
     for (const std::string &f : failures)
         ADD_FAILURE() << f;
+}
+
+// What the menus and the level intro take from the shipped sets is there:
+// every set of the list loads (the test levels of cheat mode too), every
+// level loads with its message and its shot, and every picture and song
+// they name is in the data.
+TEST(Levels, SetsLoadWithTheirLevelsPicturesAndSongs)
+{
+    ASSERT_TRUE(fs_init("test_tools"));
+    ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
+    config_init();
+    config_set_cheat();
+
+    const int n = set_init();
+
+    EXPECT_EQ(n, (int) set_files().size());
+
+    for (int i = 0; i < n; i++)
+    {
+        ASSERT_NE(set_shot(i), nullptr);
+        EXPECT_TRUE(fs_exists(set_shot(i))) << set_name(i) << ": " << set_shot(i);
+
+        set_goto(i);
+
+        for (int k = 0; get_level(k); k++)
+        {
+            const level_record *lv = get_level(k);
+
+            ASSERT_NE(lv->file[0], 0) << set_name(i) << " level " << k << " does not load";
+            EXPECT_NE(lv->message[0], 0) << lv->file;
+            EXPECT_TRUE(fs_exists(lv->shot)) << lv->file << ": " << lv->shot;
+            if (lv->song[0])
+            {
+                EXPECT_TRUE(fs_exists(lv->song)) << lv->file << ": " << lv->song;
+            }
+        }
+    }
+    set_quit();
+    fs_quit();
+}
+
+// The help screen's and the ball screen's demos, made by the build, play
+// back in the game to the goal; the ball screen's level has nothing that
+// reflects, since that screen draws no mirrors.
+TEST(Levels, DemoReplaysPlayBackToTheGoal)
+{
+    const char *demos[] = { "gui/demo1.tlr", "gui/demo2.tlr", "gui/ball.tlr" };
+
+    ASSERT_TRUE(fs_init("test_tools"));
+    ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
+    config_init();
+    game_client_gl(0);
+
+    for (const char *path : demos)
+    {
+        int updates = 0;
+
+        ASSERT_EQ(demo_replay_init(path, nullptr, nullptr, nullptr, nullptr, nullptr), 1) << path;
+        EXPECT_EQ(curr_demo_replay()->status, STATUS_GOAL) << path;
+
+        while (demo_replay_step() && updates < 90 * 120)
+            updates++;
+        demo_replay_stop(0);
+
+        EXPECT_EQ(curr_status(), STATUS_GOAL) << path;
+        EXPECT_GT(updates, 90) << path;
+
+        if (strcmp(path, "gui/ball.tlr") == 0)
+        {
+            EXPECT_EQ(game_client_get()->reflective, 0) << path;
+        }
+    }
+    game_client_free();
+    fs_quit();
 }
