@@ -23,12 +23,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 play: build
-	@if [ -x $(BUILD)/tiltorama ]; then \
-	    cd $(BUILD) && ./tiltorama; \
-	else \
-	    echo "The game program is not built yet: only its libraries, tools and data exist so far."; \
-	    exit 1; \
-	fi
+	cd $(BUILD) && ./tiltorama
 
 test: build
 	sh tests/run.sh $(BUILD)

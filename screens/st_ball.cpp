@@ -1,0 +1,10 @@
+#include <stddef.h>
+
+#include "screens/st_ball.h"
+#include "screens/st_shared.h"
+
+// Not built yet: each of these screens leads back to the title.
+
+screen_state st_ball = {
+    shared_enter_title, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0,
+};

@@ -1,0 +1,26 @@
+#ifndef ST_SHARED_H
+#define ST_SHARED_H
+
+// Handlers that most menu screens put into their screen records instead of
+// writing their own: the scene behind the GUI, pulses, focus moved by the
+// pointer or a stick, a left click as the A button, tilt-sensor angles, and
+// the GUI tree deleted on leave.
+
+void shared_leave(int id);
+void shared_paint(int id, float t);
+void shared_timer(int id, float dt);
+void shared_point(int id, int x, int y, int dx, int dy);
+void shared_stick(int id, int axis, int value);
+void shared_angle(int id, int x, int z);
+int  shared_click(int b, int d);
+
+// The focus moves of shared_point and shared_stick, for screens that do
+// more with them: the newly focused widget, pulsed, or 0 when unchanged.
+int shared_point_basic(int id, int x, int y);
+int shared_stick_basic(int id, int axis, int value);
+
+// The enter handler of a screen that is not built yet: it goes back to
+// the title screen, so that every menu entry leads somewhere.
+int shared_enter_title(void);
+
+#endif

@@ -1,0 +1,163 @@
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "core/lang.h"
+#include "game/game_client.h"
+#include "presentation/gui.h"
+#include "presentation/state.h"
+#include "screens/st_name.h"
+#include "screens/st_set.h"
+#include "screens/st_title.h"
+#include "screens_fixture.h"
+
+namespace {
+
+class Title : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(screens_open());
+        goto_state(&st_title);
+        screens_frame();
+    }
+
+    void TearDown() override
+    {
+        goto_state(&st_null);
+        SDL_Quit();
+    }
+
+    static void type(const char *text)
+    {
+        for (const char *p = text; *p; p++)
+        {
+            st_keybd((unsigned char) *p, 1);
+            st_keybd(0, 0);
+        }
+    }
+
+    static int play_entry(void)
+    {
+        return screens_find_token(curr_state()->gui, 1);
+    }
+};
+
+TEST_F(Title, EntryLoadsTheTitleLevelAndFocusesPlay)
+{
+    EXPECT_EQ(curr_state(), &st_title);
+    EXPECT_TRUE(game_client_get()->loaded);
+    EXPECT_TRUE(game_client_get()->goal_e);
+    EXPECT_EQ(gui_click(), play_entry());
+    EXPECT_TRUE(screens_label_is(play_entry(), "Play", GUI_FONT_MEDIUM));
+    EXPECT_TRUE(SDL_EnableUNICODE(-1));
+}
+
+TEST_F(Title, KeyPhraseSwitchesCheatModeAndAnyOtherCharacterSwitchesItOff)
+{
+    struct { const char *typed; int cheat; const char *entry; } steps[] = {
+        { "zymor", 0, "Play" },     // the phrase is case-sensitive
+        { "ZYMO",  0, "Play" },
+        { "R",     1, "Cheat" },
+        { "R",     0, "Play" },
+        { "xxZYMOR", 1, "Cheat" },
+        { "Z",     0, "Play" },
+    };
+
+    for (const auto &s : steps)
+    {
+        type(s.typed);
+        EXPECT_EQ(config_cheat(), s.cheat) << s.typed;
+        EXPECT_TRUE(screens_label_is(play_entry(), s.entry, GUI_FONT_MEDIUM)) << s.typed;
+    }
+}
+
+TEST_F(Title, KeysWithoutAVisibleCharacterNeverEnterThePhrase)
+{
+    type("ZYMO");
+    st_keybd(0, 1);                 // a function key
+    st_keybd(' ', 1);
+    st_keybd(0xE9, 1);              // outside ASCII
+    st_keybd('R', 0);               // a release
+    type("R");
+
+    EXPECT_EQ(config_cheat(), 1);
+}
+
+TEST_F(Title, EnteringWithCheatModeOnShowsCheat)
+{
+    config_set_cheat();
+    goto_state(&st_title);
+
+    EXPECT_TRUE(screens_label_is(play_entry(), "Cheat", GUI_FONT_MEDIUM));
+}
+
+TEST_F(Title, PlayWithoutAPlayerNameAsksForOneAndCancelComesBack)
+{
+    config_set_s(CONFIG_PLAYER, "");
+
+    EXPECT_EQ(screens_choose(1), 1);
+    EXPECT_EQ(curr_state(), &st_name);
+
+    screens_press_exit();
+    EXPECT_EQ(curr_state(), &st_title);
+}
+
+TEST_F(Title, PlayWithAPlayerNameGoesToTheSetList)
+{
+    config_set_s(CONFIG_PLAYER, "Ada");
+
+    EXPECT_EQ(screens_choose(1), 1);
+    EXPECT_EQ(curr_state(), &st_set);
+}
+
+TEST_F(Title, ExitAndEscapeEndTheProgram)
+{
+    EXPECT_EQ(screens_press_exit(), 0);
+    EXPECT_EQ(screens_choose(5), 0);
+
+    // A left click acts on the focused entry too.
+    gui_focus(screens_find_token(curr_state()->gui, 5));
+    EXPECT_EQ(st_click(SDL_BUTTON_LEFT, 1), 0);
+    EXPECT_EQ(st_click(SDL_BUTTON_RIGHT, 1), 1);
+    EXPECT_EQ(st_click(SDL_BUTTON_LEFT, 0), 1);
+}
+
+TEST_F(Title, EveryMenuEntryLeadsToAScreenThatComesBack)
+{
+    for (int token : { 2, 3, 4 })
+    {
+        EXPECT_EQ(screens_choose(token), 1) << token;
+        EXPECT_NE(curr_state(), nullptr);
+
+        if (curr_state() != &st_title)
+            goto_state(&st_title);
+        screens_frame();
+    }
+}
+
+TEST_F(Title, FlightFadesOutAfterTwentySecondsAndComesBackWithoutReplays)
+{
+    float first[3];
+    const client_record *c = game_client_get();
+
+    screens_steps(0.1f);
+    for (int i = 0; i < 3; i++)
+        first[i] = c->view_p[i];
+
+    screens_steps(10.0f);
+    EXPECT_NE(c->view_p[0] - first[0] + c->view_p[1] - first[1] + c->view_p[2] - first[2], 0.0f);
+    EXPECT_EQ(c->fade_d, 0.0f);
+
+    screens_steps(10.0f);
+    EXPECT_GT(c->fade_d, 0.0f);         // darkening toward a replay
+
+    screens_steps(1.1f);
+    EXPECT_LT(c->fade_d, 0.0f);         // none found: brightening over the title level
+    EXPECT_TRUE(c->loaded);
+}
+
+} // namespace
