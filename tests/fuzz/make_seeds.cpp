@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include "core/binary.h"
 #include "core/cmd.h"
 #include "core/fs.h"
 
@@ -50,6 +51,57 @@ static int write_commands(const char *path, int with_unknown)
     {
         const unsigned char skip[] = { 33, 3, 0, 0xAA, 0xBB, 0xCC };
         fs_write(skip, 1, sizeof (skip), fh);
+    }
+    return fs_close(fh);
+}
+
+// A replay for the replay target: its first byte 1 for a whole file (a
+// header naming the target's level, then the stream) or 0 for a stream
+// alone; the stream holds a few updates of ball, clock and coin commands.
+static int write_replay(const char *path, int whole)
+{
+    fs_file fh = fs_open(path, "w");
+    if (!fh)
+        return 0;
+
+    fs_putc(whole, fh);
+
+    if (whole)
+    {
+        const int head[] = { (int) 0x524C54AF, 9, 1234, 2, 2, 2 };
+        const int tail[] = { 3000, 2, 0, 0, 2, 0 };
+
+        for (int v : head)
+            put_index(fh, &v);
+        put_string(fh, "Seed");
+        put_string(fh, "2024-01-31T23:59:58");
+        put_string(fh, "");
+        put_string(fh, "replay.sol");
+        for (int v : tail)
+            put_index(fh, &v);
+    }
+
+    for (int n = 0; n < 4; n++)
+    {
+        game_command cmd;
+
+        memset(&cmd, 0, sizeof (cmd));
+        cmd.type = CMD_BALL_POSITION;
+        cmd.w[1].f = 0.25f + 0.1f * (float) n;
+        cmd_put(fh, &cmd);
+        cmd.type = CMD_TIMER;
+        cmd.w[0].f = 30.0f - (float) n / 90.0f;
+        cmd_put(fh, &cmd);
+        cmd.type = CMD_COINS;
+        cmd.w[0].i = n;
+        cmd_put(fh, &cmd);
+        if (n == 2)
+        {
+            cmd.type = CMD_GOAL_OPEN;
+            cmd_put(fh, &cmd);
+        }
+        cmd.type = CMD_END_OF_UPDATE;
+        cmd_put(fh, &cmd);
     }
     return fs_close(fh);
 }
@@ -166,13 +218,24 @@ int main(int argc, char *argv[])
     const std::string settings = "width                     800\nheight 600\nplayer Zymor\n"
                                  "key_pause                 Escape\nbogus 12\n";
 
+    const std::string set_file = "Easy\nFirst steps\\and more\neasy\nshot/easy.jpg\n"
+                                 "100 200 300 30 20 10\na.sol\nb.sol\n\nc.sol\n";
+    std::string scores = "OCL\n";
+    for (int i = 0; i < 6 + 27; i++)
+        scores += std::to_string(1000 * (i % 3 + 1)) + " " + std::to_string(i) +
+                  (i == 4 ? " \n" : " Hard\n");
+
     int ok = fs_mkdir("fuzz_cmd") && fs_mkdir("fuzz_lines") && fs_mkdir("fuzz_zip_lines") &&
-             fs_mkdir("fuzz_config");
+             fs_mkdir("fuzz_config") && fs_mkdir("fuzz_set_file") && fs_mkdir("fuzz_score_file") &&
+             fs_mkdir("fuzz_replay");
 
     ok = ok && write_commands("fuzz_cmd/all.tlr", 0) && write_commands("fuzz_cmd/unknown.tlr", 1);
     ok = ok && write_text("fuzz_lines/sets.txt", set_list) &&
                write_text("fuzz_lines/long.txt", long_line);
     ok = ok && write_text("fuzz_config/tiltoramarc", settings);
+    ok = ok && write_text("fuzz_set_file/set.txt", set_file) &&
+               write_text("fuzz_score_file/scores.txt", scores);
+    ok = ok && write_replay("fuzz_replay/whole.tlr", 1) && write_replay("fuzz_replay/stream.tlr", 0);
     ok = ok && write_bytes("fuzz_zip_lines/stored.zip",
                            make_zip({ { "sets.txt", set_list, 0 }, { "a/b.txt", long_line, 0 } }));
     ok = ok && write_bytes("fuzz_zip_lines/deflated.zip",
