@@ -59,6 +59,7 @@ static struct
     int   coins;
     int   status;
     int   jumping;                  // 1 during a jump
+    int   jump_began;               // 1 when a jump began in the last update
 
     // The level and the game's part.
     int   goal;                     // coins the goal needs
@@ -274,7 +275,8 @@ static void observe(void)
     memcpy(P.e2, c->view_e[2], sizeof (P.e2));
     P.rx      = c->tilt.rx;
     P.rz      = c->tilt.rz;
-    P.jumping = c->jump_b;
+    P.jump_began = c->jump_b && !P.jumping;
+    P.jumping    = c->jump_b;
     P.coins   = curr_coins();
     P.status  = curr_status();
 }
@@ -540,14 +542,30 @@ static void control(void)
     float acc[3], tilt[2] = { 0.0f, 0.0f };
     int   raw;
 
-    follow(acc, tilt, &raw);
+    const route *r = P.r;
 
+    if (P.jump_began && P.k < (int) r->steps.size() &&
+        (r->steps[P.k].kind == ROUTE_GO || r->steps[P.k].kind == ROUTE_STOP))
+    {
+        // The step led into the jump pad: the jump ends it, and the next
+        // step starts from where the ball lands.
+        P.k++;
+        P.started = 0;
+        P.ticks = 0;
+        P.last_valid = 0;
+    }
+    P.jump_began = 0;
+
+    // Nothing steers during a jump, and the route waits: the floor is
+    // let go until the ball has landed.
     if (P.jumping)
     {
-        // Nothing steers during a jump: the floor is let go until it ends.
+        acc[0] = acc[1] = acc[2] = 0.0f;
         raw = 1;
-        tilt[0] = tilt[1] = 0.0f;
+        P.rot = 0.0f;
     }
+    else
+        follow(acc, tilt, &raw);
     if (!raw)
         pilot_tilt_for(acc, P.e0, P.e2, &tilt[0], &tilt[1]);
 
@@ -598,7 +616,7 @@ static void reset(const route *r)
     P.rx = P.rz = 0.0f;
     P.coins = 0;
     P.status = STATUS_NONE;
-    P.jumping = 0;
+    P.jumping = P.jump_began = 0;
     P.goal = P.goal_left = P.limit = 0;
     P.k = P.started = P.away = P.ticks = P.play_ticks = 0;
     P.last_valid = 0;
