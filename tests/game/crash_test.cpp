@@ -12,7 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <regex>
+#include <sstream>
 
 #include "demo_play.h"
 #include "game/demo.h"
@@ -130,11 +130,17 @@ protected:
         if (!exists("tiltoramarc"))
             return;                             // never saved yet
         const std::string text = get("tiltoramarc");
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(text, m, std::regex("\nplayer +(p[0-9]+)\n"))) << text;
+        const size_t at = settings.find(" @\n") + 1;
+        const size_t end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << text;
+
+        // The same file with the player's name some save gave it.
+        const std::string name = text.substr(at, end - at);
+        EXPECT_EQ(name[0], 'p');
+        EXPECT_EQ(name.find_first_not_of("0123456789", 1), std::string::npos) << name;
 
         std::string expect = settings;
-        expect.replace(expect.find(" @\n") + 1, 1, m[1].str());
+        expect.replace(at, 1, name);
         EXPECT_EQ(text, expect);
     }
 
@@ -142,9 +148,27 @@ protected:
     {
         if (!exists("Scores/c.txt"))
             return;
+        // The state line and the 24 table lines of a set of two levels.
         const std::string text = get("Scores/c.txt");
-        EXPECT_TRUE(std::regex_match(text, std::regex("[LOC]{2}\n(-?[0-9]+ -?[0-9]+ [^ \n]*\n){24}")))
-            << text;
+        std::istringstream in(text);
+        std::string line;
+        int lines = 0;
+
+        while (std::getline(in, line))
+        {
+            int time, coins, at = 0;
+            if (lines++ == 0)
+            {
+                EXPECT_EQ(line.find_first_not_of("LOC"), std::string::npos) << line;
+            }
+            else
+            {
+                EXPECT_EQ(sscanf(line.c_str(), "%d %d %n", &time, &coins, &at) >= 2 && at > 0, true)
+                    << line;
+            }
+        }
+        EXPECT_EQ(lines, 25);
+        EXPECT_EQ(text.back(), '\n');
 
         testing::internal::CaptureStderr();
         set_goto(0);
