@@ -64,9 +64,9 @@ static int parse_float(const std::string &s, float &out)
 
 static int parse_wave(const std::string &s, synth_wave &out)
 {
-    static const char *names[] = { "sine", "square", "saw", "triangle", "noise" };
+    static const char *names[] = { "sine", "square", "saw", "triangle", "noise", "organ", "fm", "pluck" };
 
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < (int) (sizeof names / sizeof names[0]); i++)
         if (s == names[i])
         {
             out = (synth_wave) i;
@@ -84,7 +84,9 @@ static int parse_setting(synth_instrument &ins, const std::string &key, const st
         { "slide",    &ins.slide    }, { "vibrato", &ins.vibrato },
         { "depth",    &ins.depth    }, { "echo",    &ins.echo    },
         { "delay",    &ins.delay    }, { "lowpass", &ins.lowpass },
-        { "highpass", &ins.highpass },
+        { "highpass", &ins.highpass }, { "ratio",   &ins.ratio   },
+        { "index",    &ins.index    }, { "fall",    &ins.fall    },
+        { "detune",   &ins.detune   }, { "bright",  &ins.bright  },
     };
 
     if (key == "wave")
@@ -106,9 +108,77 @@ static int parse_setting(synth_instrument &ins, const std::string &key, const st
     return 0;
 }
 
-// "play NAME AT [xN] : NOTE/BEATS ..." where NOTE is a note name, "*" (no
-// pitch, for noise), "-" (a rest) or several names joined by "+" (a chord).
-static int parse_play(synth_piece &piece, std::istringstream &in, std::string &err)
+static const synth_pattern *find_pattern(const synth_piece &piece, const std::string &name)
+{
+    for (const synth_pattern &p : piece.patterns)
+        if (p.name == name)
+            return &p;
+    return NULL;
+}
+
+// Patterns taken in by patterns taken in by ... a play row: deeper is an error.
+static const int PATTERN_DEPTH = 8;
+
+// Adds the notes of the tokens for instrument ins from beat *t on, moved
+// by shift semitones, and moves *t past them. A token is NOTE/BEATS (NOTE
+// a name, "*", "-" or a chord joined by "+"), or @NAME, @NAME+N or @NAME-N:
+// the notes of a pattern, moved N semitones up or down.
+static int play_tokens(synth_piece &piece, int ins, const std::vector<std::string> &tokens,
+                       float *t, int shift, int depth, int line, std::string &err)
+{
+    for (const std::string &s : tokens)
+    {
+        if (s[0] == '@')
+        {
+            std::string name = s.substr(1);
+            int    move = 0;
+            size_t sign = name.find_first_of("+-");
+            if (sign != std::string::npos)
+            {
+                float k;
+                if (!parse_float(name.substr(sign), k) || k != floorf(k) || fabsf(k) > 48)
+                    return err = "bad transposition in " + s, 0;
+                move = (int) k;
+                name = name.substr(0, sign);
+            }
+            const synth_pattern *p = find_pattern(piece, name);
+            if (!p)
+                return err = "unknown pattern " + name, 0;
+            if (depth >= PATTERN_DEPTH)
+                return err = "patterns nest too deep at " + s, 0;
+            if (!play_tokens(piece, ins, p->tokens, t, shift + move, depth + 1, line, err))
+                return 0;
+            continue;
+        }
+
+        size_t slash = s.find('/');
+        float  beats;
+
+        if (slash == std::string::npos || !parse_float(s.substr(slash + 1), beats) || beats <= 0)
+            return err = "bad note " + s + " (expected NOTE/BEATS)", 0;
+
+        std::string pitches = s.substr(0, slash);
+        if (pitches != "-")
+        {
+            std::istringstream chord(pitches);
+            std::string p;
+            while (std::getline(chord, p, '+'))
+            {
+                float f = synth_note_freq(p);
+                if (f <= 0)
+                    return err = "bad note name " + p, 0;
+                if (p != "*")
+                    f *= (float) pow(2.0, shift / 12.0);
+                piece.notes.push_back({ ins, *t, beats, f, line });
+            }
+        }
+        *t += beats;
+    }
+    return 1;
+}
+
+// "play NAME AT [xN] : TOKENS..." plays the tokens from beat AT, N times over.
+static int parse_play(synth_piece &piece, std::istringstream &in, int line, std::string &err)
 {
     std::string name, at, tok;
     float start;
@@ -141,29 +211,26 @@ static int parse_play(synth_piece &piece, std::istringstream &in, std::string &e
 
     float t = start;
     for (int r = 0; r < times; r++)
-        for (const std::string &s : tokens)
-        {
-            size_t slash = s.find('/');
-            float  beats;
+        if (!play_tokens(piece, ins, tokens, &t, 0, 0, line, err))
+            return 0;
+    return 1;
+}
 
-            if (slash == std::string::npos || !parse_float(s.substr(slash + 1), beats) || beats <= 0)
-                return err = "bad note " + s + " (expected NOTE/BEATS)", 0;
+// "pattern NAME : TOKENS..." names a row of notes for later play rows.
+static int parse_pattern(synth_piece &piece, std::istringstream &in, std::string &err)
+{
+    synth_pattern p;
+    std::string tok;
 
-            std::string pitches = s.substr(0, slash);
-            if (pitches != "-")
-            {
-                std::istringstream chord(pitches);
-                std::string p;
-                while (std::getline(chord, p, '+'))
-                {
-                    float f = synth_note_freq(p);
-                    if (f <= 0)
-                        return err = "bad note name " + p, 0;
-                    piece.notes.push_back({ ins, t, beats, f });
-                }
-            }
-            t += beats;
-        }
+    if (!(in >> p.name) || find_pattern(piece, p.name))
+        return err = "pattern needs a new name", 0;
+    if (!(in >> tok) || tok != ":")
+        return err = "expected ':' before the notes", 0;
+    while (in >> tok)
+        p.tokens.push_back(tok);
+    if (p.tokens.empty())
+        return err = "a pattern needs notes", 0;
+    piece.patterns.push_back(p);
     return 1;
 }
 
@@ -235,7 +302,9 @@ int synth_parse(const std::string &text, synth_piece &piece, std::string &err)
             piece.instruments.push_back(ins);
         }
         else if (word == "play")
-            parse_play(piece, in, why);
+            parse_play(piece, in, number, why);
+        else if (word == "pattern")
+            parse_pattern(piece, in, why);
         else
             why = "unknown word " + word;
 
@@ -252,6 +321,19 @@ int synth_parse(const std::string &text, synth_piece &piece, std::string &err)
         return err = "a music piece needs a length", 0;
     if (piece.notes.empty())
         return err = "nothing is played", 0;
+
+    // A looping piece wraps what rings past its end onto its start: a note
+    // that starts after the end would sound a second time over the start.
+    if (piece.music)
+        for (const synth_note &n : piece.notes)
+            if (n.start >= piece.length)
+            {
+                std::ostringstream why;
+                why << "line " << n.line << ": a note starts at beat " << n.start
+                    << ", past the end of the piece at beat " << piece.length;
+                err = why.str();
+                return 0;
+            }
     return 1;
 }
 
@@ -284,32 +366,53 @@ long synth_frames(const synth_piece &piece)
     return lround(end * SYNTH_RATE) + END_FADE;
 }
 
-static double envelope(const synth_instrument &ins, double t, double gate)
+// The level of a note, sample by sample: a linear attack, a fall by 1/e
+// every `decay` seconds towards the sustain level while the note is held,
+// then a linear release. The fall is kept as a running product, which
+// costs one multiply a sample.
+struct envelope_state
 {
-    double held = fmin(t, gate);
-    double level;
+    double fall;                    // exp(-(time since the attack) / decay)
+    double step;                    // its factor per sample
+    double held;                    // the level when the note was let go
+};
 
-    if (held < ins.attack)
-        level = held / ins.attack;
-    else
-        level = ins.sustain + (1.0 - ins.sustain) *
-                exp(-(held - ins.attack) / fmax(ins.decay, 1e-4));
-
-    if (t > gate)
-        level *= fmax(0.0, 1.0 - (t - gate) / fmax(ins.release, 1e-4));
-    return level;
+static void envelope_init(envelope_state &e, const synth_instrument &ins)
+{
+    e.fall = 1.0;
+    e.step = exp(-1.0 / (fmax(ins.decay, 1e-4) * SYNTH_RATE));
+    e.held = -1.0;
 }
 
-// One sample of a band-limited waveform at phase x, with the partials that
-// fit below TOP_HZ at frequency f. sin(kx) comes from the Chebyshev
-// recurrence, so each partial costs one multiply-add.
-static double waveform(synth_wave wave, int partials, double x, double f)
+static double envelope_step(envelope_state &e, const synth_instrument &ins, double t, double gate)
 {
-    int top = (int) fmin(partials, TOP_HZ / f);
-    if (wave == WAVE_SINE || top < 1)
-        return sin(x);
+    if (t <= gate)
+    {
+        if (t < ins.attack)
+            return t / ins.attack;
+        double level = ins.sustain + (1.0 - ins.sustain) * e.fall;
+        e.fall *= e.step;
+        return level;
+    }
+    if (e.held < 0)
+        e.held = gate < ins.attack ? gate / ins.attack : ins.sustain + (1.0 - ins.sustain) * e.fall;
+    return e.held * fmax(0.0, 1.0 - (t - gate) / fmax(ins.release, 1e-4));
+}
 
-    double c2 = 2.0 * cos(x), s0 = 0.0, s1 = sin(x), sum = 0.0;
+// One sample of a band-limited waveform at the phase whose sine and
+// cosine are sx and cx, with the partials that fit below TOP_HZ at
+// frequency f. sin(kx) comes from the Chebyshev recurrence, so each
+// partial costs one multiply-add.
+static double waveform(synth_wave wave, int partials, double sx, double cx, double f)
+{
+    // The organ's drawbars: the weights of harmonics 1 to 8.
+    static const double organ[8] = { 1.0, 0.7, 0.45, 0.3, 0.0, 0.2, 0.0, 0.12 };
+
+    int top = (int) fmin(wave == WAVE_ORGAN ? 8 : partials, TOP_HZ / f);
+    if (wave == WAVE_SINE || top < 1)
+        return sx;
+
+    double c2 = 2.0 * cx, s0 = 0.0, s1 = sx, sum = 0.0;
 
     for (int k = 1; k <= top; k++)
     {
@@ -318,6 +421,7 @@ static double waveform(synth_wave wave, int partials, double x, double f)
         case WAVE_SQUARE:   if (k & 1) sum += s1 / k * (4.0 / PI); break;
         case WAVE_SAW:      sum += ((k & 1) ? s1 : -s1) / k * (2.0 / PI); break;
         case WAVE_TRIANGLE: if (k & 1) sum += ((k & 2) ? -s1 : s1) / (k * k) * (8.0 / (PI * PI)); break;
+        case WAVE_ORGAN:    sum += organ[k - 1] * s1 * 0.5; break;
         default: break;
         }
         double s2 = c2 * s1 - s0;
@@ -327,8 +431,58 @@ static double waveform(synth_wave wave, int partials, double x, double f)
     return sum;
 }
 
-static void render_note(const synth_piece &piece, const synth_note &n, double start,
-                        double gain, unsigned seed, std::vector<double> &mix, long frames)
+// A plucked string: a delay line one period long, filled with a burst of
+// noise (duller for a lower "bright") and fed back through a two-point
+// average, which damps the high partials first, as a string does.
+struct pluck_string
+{
+    std::vector<double> line;
+    double period;                  // samples, fractional
+    long   w;                       // write position
+    double last;                    // the previous output
+    double loss;                    // gain per pass
+};
+
+static void pluck_init(pluck_string &p, const synth_instrument &ins, double f, unsigned &rng)
+{
+    p.period = fmax(2.0, SYNTH_RATE / f);
+    p.line.assign((size_t) ceil(p.period) + 2, 0.0);
+    p.w = 0;
+    p.last = 0;
+    p.loss = 0.990 + 0.0099 * fmin(fmax(ins.bright, 0.0f), 1.0f);
+
+    double a = 0.15 + 0.85 * fmin(fmax(ins.bright, 0.0f), 1.0f), y = 0, mean = 0;
+    for (double &v : p.line)
+    {
+        rng ^= rng << 13; rng ^= rng >> 17; rng ^= rng << 5;
+        y += a * ((double) rng / 2147483648.0 - 1.0 - y);
+        v = y;
+        mean += y;
+    }
+    mean /= (double) p.line.size();
+    for (double &v : p.line)
+        v -= mean;
+}
+
+static double pluck_step(pluck_string &p)
+{
+    const long n = (long) p.line.size();
+    double r = (double) p.w - p.period;
+    while (r < 0)
+        r += (double) n;
+    long   i = (long) r;
+    double k = r - (double) i;
+    double y = p.line[(size_t) (i % n)] * (1 - k) + p.line[(size_t) ((i + 1) % n)] * k;
+
+    p.line[(size_t) p.w] = p.loss * 0.5 * (y + p.last);
+    p.last = y;
+    p.w = (p.w + 1) % n;
+    return y * 2.0;
+}
+
+// One voice of a note at frequency n.freq times `tune`, added into mix.
+static void render_voice(const synth_piece &piece, const synth_note &n, double start, double gain,
+                         unsigned seed, double tune, std::vector<double> &mix, long frames)
 {
     const synth_instrument &ins = piece.instruments[n.instrument];
     const int    ch   = piece.channels;
@@ -346,8 +500,21 @@ static void render_note(const synth_piece &piece, const synth_note &n, double st
         pan_r = sin(a) * sqrt(2.0);
     }
 
-    double phase = 0.0, lp = 0.0, hp = 0.0;
+    double phase = 0.0, mod = 0.0, lp = 0.0, lp2 = 0.0, hp = 0.0;
     unsigned rng = seed * 2654435761u + 12345u;
+    pluck_string string;
+    if (ins.wave == WAVE_PLUCK)
+        pluck_init(string, ins, n.freq * tune, rng);
+
+    envelope_state env;
+    envelope_init(env, ins);
+
+    // A note that keeps its pitch turns its phase by a fixed step: the sine
+    // and cosine of the phase come from rotating them by that step.
+    const bool   steady = ins.slide == 0 && (ins.depth == 0 || ins.vibrato == 0);
+    const double f0 = n.freq * tune, step = 2.0 * PI * f0 / SYNTH_RATE;
+    const double rc = cos(step), rs = sin(step);
+    double sx = 0.0, cx = 1.0;
 
     for (long i = 0; i < len; i++)
     {
@@ -364,18 +531,56 @@ static void render_note(const synth_piece &piece, const synth_note &n, double st
         }
         else
         {
-            double semis = ins.slide * fmin(t / fmax(gate, 1e-6), 1.0) +
-                           ins.depth * sin(2.0 * PI * ins.vibrato * t);
-            double f = n.freq * pow(2.0, semis / 12.0);
-            v = waveform(ins.wave, ins.partials, phase, f);
-            phase = fmod(phase + 2.0 * PI * f / SYNTH_RATE, 2.0 * PI);
+            if (ins.wave == WAVE_PLUCK)
+                v = pluck_step(string);
+            else if (steady && ins.wave != WAVE_FM)
+            {
+                v = waveform(ins.wave, ins.partials, sx, cx, f0);
+                double nx = sx * rc + cx * rs;
+                cx = cx * rc - sx * rs;
+                sx = nx;
+                // Rounding would slowly change the circle's radius.
+                if ((i & 1023) == 1023)
+                {
+                    double r = 1.0 / sqrt(sx * sx + cx * cx);
+                    sx *= r;
+                    cx *= r;
+                }
+            }
+            else
+            {
+                double f = f0;
+                if (!steady)
+                {
+                    double semis = ins.slide * fmin(t / fmax(gate, 1e-6), 1.0) +
+                                   ins.depth * sin(2.0 * PI * ins.vibrato * t);
+                    f *= pow(2.0, semis / 12.0);
+                }
+                if (ins.wave == WAVE_FM)
+                {
+                    double index = ins.index * (ins.fall > 0 ? exp(-t / ins.fall) : 1.0);
+                    v = sin(phase + index * sin(mod));
+                    mod = fmod(mod + 2.0 * PI * f * ins.ratio / SYNTH_RATE, 2.0 * PI);
+                }
+                else
+                    v = waveform(ins.wave, ins.partials, sin(phase), cos(phase), f);
+                phase = fmod(phase + 2.0 * PI * f / SYNTH_RATE, 2.0 * PI);
+            }
+            // The tone's own filter: two gentle poles, so that it darkens
+            // the tone rather than cutting it.
+            if (ins.lowpass > 0)
+            {
+                lp  += lp_a * (v - lp);
+                lp2 += lp_a * (lp - lp2);
+                v = lp2;
+            }
         }
 
-        v *= envelope(ins, t, gate) * ins.volume * gain;
+        v *= envelope_step(env, ins, t, gate) * ins.volume * gain;
 
         long j = at + i;
         if (piece.music)
-            j %= frames;
+            j = j < frames ? j : j % frames;
         else if (j >= frames)
             break;
 
@@ -387,6 +592,24 @@ static void render_note(const synth_piece &piece, const synth_note &n, double st
         else
             mix[j] += v;
     }
+}
+
+// A note: one voice, or three with "detune", the two others that many
+// cents above and below it.
+static void render_note(const synth_piece &piece, const synth_note &n, double start,
+                        double gain, unsigned seed, std::vector<double> &mix, long frames)
+{
+    const synth_instrument &ins = piece.instruments[n.instrument];
+
+    if (ins.detune <= 0)
+    {
+        render_voice(piece, n, start, gain, seed, 1.0, mix, frames);
+        return;
+    }
+    const double up = pow(2.0, ins.detune / 1200.0), k = gain / sqrt(3.0);
+    render_voice(piece, n, start, k, seed, 1.0, mix, frames);
+    render_voice(piece, n, start, k, seed + 1, up, mix, frames);
+    render_voice(piece, n, start, k, seed + 2, 1.0 / up, mix, frames);
 }
 
 std::vector<float> synth_render(const synth_piece &piece)

@@ -11,7 +11,12 @@
 
 enum { SYNTH_RATE = 44100 };
 
-enum synth_wave { WAVE_SINE, WAVE_SQUARE, WAVE_SAW, WAVE_TRIANGLE, WAVE_NOISE };
+// sine, square, saw and triangle are band-limited; organ sums a set of
+// harmonics like drawbars; fm is a sine whose phase a second sine moves
+// (bells, electric pianos); pluck is a plucked string (a burst of noise
+// ringing in a delay line of the note's period); noise is filtered noise.
+enum synth_wave { WAVE_SINE, WAVE_SQUARE, WAVE_SAW, WAVE_TRIANGLE, WAVE_NOISE, WAVE_ORGAN,
+                  WAVE_FM, WAVE_PLUCK };
 
 struct synth_instrument
 {
@@ -30,8 +35,13 @@ struct synth_instrument
     float echo          = 0.0f;  // gain of each repeat, 0 for none
     float delay         = 0.5f;  // beats between repeats
     int   repeats       = 3;
-    float lowpass       = 0.0f;  // noise: cut-off in Hz, 0 for none
+    float lowpass       = 0.0f;  // cut-off in Hz, 0 for none (noise; the tones' own filter)
     float highpass      = 0.0f;  // noise: cut-off in Hz, 0 for none
+    float ratio         = 2.0f;  // fm: the moving sine's frequency over the note's
+    float index         = 2.0f;  // fm: how far it moves the phase at the note's start, radians
+    float fall          = 0.0f;  // fm: seconds for that to fall by 1/e; 0 holds it
+    float detune        = 0.0f;  // cents of two more voices, one above and one below; 0 none
+    float bright        = 0.5f;  // pluck: 0 dull to 1 bright
 };
 
 struct synth_note
@@ -40,6 +50,14 @@ struct synth_note
     float start;                 // beats from the start of the piece
     float length;                // beats the note is held
     float freq;                  // Hz
+    int   line;                  // line of the description that plays it
+};
+
+// A named row of notes that play rows take in with "@NAME".
+struct synth_pattern
+{
+    std::string              name;
+    std::vector<std::string> tokens;
 };
 
 struct synth_piece
@@ -51,6 +69,7 @@ struct synth_piece
     float quality  = 0.1f;       // Vorbis VBR quality, -0.1 to 1
     float gain     = 1.0f;       // master gain ahead of the soft limiter
     std::vector<synth_instrument> instruments;
+    std::vector<synth_pattern>    patterns;
     std::vector<synth_note>       notes;
 };
 
