@@ -517,6 +517,11 @@ int fs_add_path(const char *path)
     return PHYSFS_mount(path, NULL, 0);
 }
 
+int fs_remove_path(const char *path)
+{
+    return PHYSFS_unmount(path) ? 1 : 0;
+}
+
 static int is_archive(dir_item *item)
 {
     size_t n = strlen(item->path);

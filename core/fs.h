@@ -63,6 +63,8 @@ const char *fs_base_dir(void);
 int         fs_set_write_dir(const char *path);
 const char *fs_get_write_dir(void);
 int         fs_add_path(const char *path);
+// Takes a directory or archive added before off the search path; 1 on success.
+int         fs_remove_path(const char *path);
 int         fs_add_path_with_archives(const char *path);
 
 #endif

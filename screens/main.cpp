@@ -11,12 +11,15 @@
 #include "core/fs.h"
 #include "core/lang.h"
 #include "core/tilt.h"
+#include "game/demo.h"
+#include "game/progress.h"
 #include "presentation/audio.h"
 #include "presentation/image.h"
 #include "presentation/state.h"
 #include "presentation/video.h"
 #include "screens/main.h"
 #include "screens/st_conf.h"
+#include "screens/st_demo.h"
 #include "screens/st_pause.h"
 #include "screens/st_title.h"
 
@@ -408,6 +411,36 @@ int main_frame(main_clock *clock, unsigned now)
 
 // Start-up and shut-down
 
+// A folder that brings no playable replay is taken off the search path
+// again, so that its files never stand in for the game's own.
+int main_replay(const char *path)
+{
+    char *dir;
+    int   ok = 0;
+
+    if (!file_exists(path) || !(dir = dupe_string(dir_name(path))))
+        return 0;
+
+    if (fs_add_path(dir))
+    {
+        if (progress_replay(base_name(path, NULL)))
+        {
+            demo_play_goto(1);
+            ok = goto_state(&st_demo_play);
+        }
+        else
+            fs_remove_path(dir);
+    }
+    free(dir);
+    return ok;
+}
+
+void main_quit_replay(void)
+{
+    if (demo_file())
+        demo_play_stop();
+}
+
 #ifndef TILTORAMA_NO_MAIN
 int main(int argc, char **argv)
 {
@@ -463,12 +496,15 @@ int main(int argc, char **argv)
 
     init_state(&st_null);
 
-    goto_state(&st_title);
+    if (!args.demo_path || !main_replay(args.demo_path))
+        goto_state(&st_title);
 
     main_clock_init(&clock, config_get_d(CONFIG_UNIFORM), SDL_GetTicks());
 
     while (main_frame(&clock, SDL_GetTicks()))
         ;
+
+    main_quit_replay();
 
     if (joy)
         SDL_JoystickClose(joy);

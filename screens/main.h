@@ -39,6 +39,16 @@ int is_score(dir_item *item);
 // name is taken stays where it is, so a newer file is never replaced.
 void main_migrate(void);
 
+// The first screen for a replay named on the command line: its folder
+// goes in front of the search path, it is opened by its file name, and its
+// playback starts stand-alone. 0, with the search path as it was, when there
+// is no such replay; the title comes first then.
+int main_replay(const char *path);
+
+// Closes the replay being recorded, if any, so that quitting in the middle
+// of an attempt leaves it whole.
+void main_quit_replay(void);
+
 // Saves the frame last shown as the next free "Screenshots/screen%05d.png";
 // 1 when it was written.
 int shot(void);

@@ -3,9 +3,12 @@
 
 #include <SDL.h>
 
+#include "core/array.h"
 #include "core/cmd.h"
 #include "core/config.h"
 #include "core/lang.h"
+#include "game/demo.h"
+#include "game/demo_dir.h"
 #include "game/game_client.h"
 #include "game/game_proxy.h"
 #include "game/game_server.h"
@@ -41,6 +44,8 @@ static struct
     int   play_id;                  // the first entry, "Play" or "Cheat"
     int   attract_mode;             // ATTRACT_*
     float real_time;                // seconds in the current phase
+    array *items;                   // the player's replays, listed on first need; null before
+    const char *demo;               // the path of the replay chosen last, in items; null for none
 } title;
 
 static char queue[PHRASE_LEN + 1];  // the last characters typed, kept for the whole run
@@ -150,8 +155,44 @@ static int title_enter(void)
 
 static void title_leave(int id)
 {
+    if (title.items)
+    {
+        demo_dir_free(title.items);
+        title.items = NULL;
+        title.demo  = NULL;
+    }
+
     SDL_EnableUNICODE(0);
+    demo_replay_stop(0);
     gui_delete(id);
+}
+
+// After the fade out: one of the player's replays at random, or without
+// any the flight again over the title level still loaded.
+static void title_pick_replay(void)
+{
+    dir_item *item;
+
+    if (!title.items)
+        title.items = demo_dir_scan();
+
+    item = title.items ? (dir_item *) array_rnd(title.items) : NULL;
+
+    if (item && item->path)
+    {
+        title.demo = item->path;
+        demo_replay_init(title.demo, NULL, NULL, NULL, NULL, NULL);
+        game_set_fly(0.0f, game_client_file());
+        game_client_step(NULL);
+        title.attract_mode = ATTRACT_REPLAY;
+    }
+    else
+    {
+        title.demo = NULL;
+        game_fade(-1.0f);
+        title.attract_mode = ATTRACT_FLY;
+    }
+    title.real_time = 0.0f;
 }
 
 static void title_timer(int id, float dt)
@@ -176,8 +217,23 @@ static void title_timer(int id, float dt)
 
     case ATTRACT_FADE_OUT:
         if (title.real_time > FADE_TIME)
+            title_pick_replay();
+        break;
+
+    case ATTRACT_REPLAY:
+        if (!demo_replay_step())
         {
-            game_fade(-1.0f);
+            demo_replay_stop(0);
+            game_fade(+1.0f);
+            title.attract_mode = ATTRACT_FADE_IN;
+            title.real_time    = 0.0f;
+        }
+        break;
+
+    case ATTRACT_FADE_IN:
+        if (title.real_time > FADE_TIME)
+        {
+            init_title_level();
             title.attract_mode = ATTRACT_FLY;
             title.real_time    = 0.0f;
         }

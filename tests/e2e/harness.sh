@@ -1,0 +1,184 @@
+# End-to-end harness: the real program in an X server of its own, driven by
+# xdotool like a player, on a fresh user directory, writing screenshots
+# that anyone can look at afterwards. A scenario is a shell script that
+# sources this file and calls its functions; tests/CMakeLists.txt runs each
+# scenario as a test of its own:
+#
+#   sh tests/e2e/run.sh PROGRAM DATA_DIR SHOT_DIR SCENARIO.sh
+#
+# Scenario functions:
+#   e2e_settings LINE...    lines for the settings file before the start
+#   e2e_start [ARGS...]     starts the program and waits for its window
+#   e2e_key KEY...          presses and releases keys (xdotool key names)
+#   e2e_type TEXT           types text
+#   e2e_click X Y           moves the pointer to window pixel X, Y (from the
+#                           top left) and clicks the left button
+#   e2e_move X Y            moves the pointer there
+#   e2e_wait SECONDS        lets the game run
+#   e2e_shot NAME           saves the screen as SHOT_DIR/NAME.png (F10)
+#   e2e_quit                asks the program to end, as closing its window does
+#   e2e_wait_exit STATUS    waits for the program's end and checks its status
+#   e2e_file PATH           fails unless PATH exists in the user directory
+#   e2e_grep PATTERN PATH   fails unless a line of the user file matches
+#   e2e_fail MESSAGE        ends the scenario as failed
+
+set -u
+
+E2E_PROGRAM=${1:?program}
+E2E_DATA=${2:?data directory}
+E2E_SHOTS=${3:?screenshot directory}
+
+E2E_DIR=$(mktemp -d /tmp/tiltorama-e2e.XXXXXX)
+E2E_USER="$E2E_DIR/.tiltorama"
+E2E_PID=""
+E2E_XVFB=""
+E2E_WINDOW=""
+
+e2e_cleanup() {
+    [ -n "$E2E_PID" ] && kill "$E2E_PID" 2>/dev/null
+    [ -n "$E2E_XVFB" ] && kill "$E2E_XVFB" 2>/dev/null
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT INT TERM
+
+e2e_fail() {
+    echo "e2e: FAILED: $*" >&2
+    if [ -f "$E2E_DIR/stderr" ]; then
+        echo "--- program stderr:" >&2
+        cat "$E2E_DIR/stderr" >&2
+    fi
+    exit 1
+}
+
+# The program is copied, not linked: its user directory and its default
+# data directory are found beside the real binary.
+cp "$E2E_PROGRAM" "$E2E_DIR/tiltorama" || e2e_fail "cannot copy $E2E_PROGRAM"
+mkdir -p "$E2E_SHOTS"
+rm -f "$E2E_SHOTS"/*.png
+
+for n in $(seq 141 199); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$E2E_DIR/xvfb.log" 2>&1 &
+        E2E_XVFB=$!
+        tries=0
+        while [ ! -e "/tmp/.X11-unix/X$n" ] && kill -0 "$E2E_XVFB" 2>/dev/null; do
+            tries=$((tries + 1))
+            [ $tries -gt 100 ] && break
+            sleep 0.1
+        done
+        if [ -e "/tmp/.X11-unix/X$n" ]; then
+            export DISPLAY=":$n"
+            break
+        fi
+        kill "$E2E_XVFB" 2>/dev/null
+        E2E_XVFB=""
+    fi
+done
+[ -n "$E2E_XVFB" ] || e2e_fail "no X server could be started"
+
+export LIBGL_ALWAYS_SOFTWARE=1
+export GALLIUM_DRIVER=llvmpipe
+export SDL_AUDIODRIVER=dummy
+export SDL12COMPAT_OPENGL_SCALING=0
+export XDG_RUNTIME_DIR="$E2E_DIR"
+unset TILTORAMA_DATA
+# The program leaves its GL objects and windows to the end of the process on
+# purpose: a sanitizer build checks everything but leaks at exit.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+e2e_settings() {
+    mkdir -p "$E2E_USER"
+    for line in "$@"; do
+        echo "$line" >>"$E2E_USER/tiltoramarc"
+    done
+}
+
+e2e_start() {
+    # The pointer is parked in the corner: a pointer over a menu moves its focus.
+    xdotool mousemove 0 0
+    "$E2E_DIR/tiltorama" --data "$E2E_DATA" "$@" >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr" &
+    E2E_PID=$!
+
+    tries=0
+    while :; do
+        E2E_WINDOW=$(xdotool search --name 'Tiltorama 1.5.4' 2>/dev/null | head -n 1)
+        [ -n "$E2E_WINDOW" ] && break
+        kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended at start-up"
+        tries=$((tries + 1))
+        [ $tries -gt 600 ] && e2e_fail "no window after 60 s"
+        sleep 0.1
+    done
+    xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null
+    e2e_wait 1
+}
+
+e2e_wait() {
+    sleep "$1"
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended unexpectedly"
+}
+
+e2e_key() {
+    for k in "$@"; do
+        xdotool key --window "$E2E_WINDOW" "$k"
+        sleep 0.3
+    done
+}
+
+e2e_type() {
+    xdotool type --window "$E2E_WINDOW" --delay 150 "$1"
+    sleep 0.3
+}
+
+e2e_move() {
+    xdotool mousemove --window "$E2E_WINDOW" "$1" "$2"
+    sleep 0.3
+}
+
+e2e_click() {
+    e2e_move "$1" "$2"
+    xdotool click --window "$E2E_WINDOW" 1
+    sleep 0.5
+}
+
+# The game writes its own screenshot of the frame shown; the harness files
+# it under the scenario's name for it.
+e2e_shot() {
+    before=$(ls "$E2E_USER/Screenshots" 2>/dev/null | wc -l)
+    e2e_key F10
+    tries=0
+    while [ "$(ls "$E2E_USER/Screenshots" 2>/dev/null | wc -l)" -le "$before" ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 100 ] && e2e_fail "no screenshot for $1"
+        sleep 0.1
+    done
+    latest=$(ls "$E2E_USER/Screenshots" | sort | tail -n 1)
+    sleep 0.2
+    cp "$E2E_USER/Screenshots/$latest" "$E2E_SHOTS/$1.png"
+    echo "e2e: screenshot $E2E_SHOTS/$1.png"
+}
+
+e2e_quit() {
+    # SDL turns the signal into a quit event, as when the window is closed.
+    kill -TERM "$E2E_PID"
+}
+
+e2e_wait_exit() {
+    tries=0
+    while kill -0 "$E2E_PID" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -gt 300 ] && e2e_fail "the program did not end"
+        sleep 0.1
+    done
+    wait "$E2E_PID"
+    status=$?
+    E2E_PID=""
+    [ "$status" -eq "$1" ] || e2e_fail "exit status $status, expected $1"
+}
+
+e2e_file() {
+    [ -e "$E2E_USER/$1" ] || e2e_fail "no $1 in the user directory: $(ls -R "$E2E_USER")"
+}
+
+e2e_grep() {
+    grep -q "$1" "$E2E_USER/$2" || e2e_fail "no line '$1' in $2"
+}
