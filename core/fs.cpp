@@ -469,8 +469,13 @@ void fs_dir_free(array *items)
     dir_free(items);
 }
 
+// Starting again first stops what an earlier start left: no mount, write
+// directory or handle survives into the new start.
 int fs_init(const char *argv0)
 {
+    if (PHYSFS_isInit())
+        PHYSFS_deinit();
+
     if (!PHYSFS_init(argv0))
         return 0;
 

@@ -56,6 +56,8 @@ int     fs_rename(const char *src, const char *dst);
 array  *fs_dir_scan(const char *path, dir_filter filter);
 void    fs_dir_free(array *items);
 
+// fs_init on a running file system starts it afresh: every mount, the write
+// directory and every open handle of the earlier start are gone.
 int         fs_init(const char *argv0);
 int         fs_quit(void);
 const char *fs_error(void);

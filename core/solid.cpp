@@ -613,6 +613,38 @@ int sol_load_only_head(sol_file *fp, const char *path)
     return ok;
 }
 
+// A text at offset a of the text area, when it ends inside the area.
+static const char *sol_dict_text(const sol_file *fp, int a)
+{
+    if (!fp->av || a < 0 || a >= fp->ac || !memchr(fp->av + a, 0, (size_t) (fp->ac - a)))
+        return NULL;
+    return fp->av + a;
+}
+
+const char *sol_dict_key(const sol_file *fp, int i)
+{
+    return (fp->dv && i >= 0 && i < fp->dc) ? sol_dict_text(fp, fp->dv[i].ai) : NULL;
+}
+
+const char *sol_dict_value(const sol_file *fp, int i)
+{
+    return (fp->dv && i >= 0 && i < fp->dc) ? sol_dict_text(fp, fp->dv[i].aj) : NULL;
+}
+
+const char *sol_dict_get(const sol_file *fp, const char *key)
+{
+    const char *value = NULL;
+
+    for (int i = 0; i < fp->dc; i++)
+    {
+        const char *k = sol_dict_key(fp, i);
+
+        if (k && strcmp(k, key) == 0 && sol_dict_value(fp, i))
+            value = sol_dict_value(fp, i);
+    }
+    return value;
+}
+
 void sol_free(sol_file *fp)
 {
     free(fp->av);

@@ -213,6 +213,16 @@ struct sol_file
     int           *iv;
 };
 
+// The dictionary. Key and value of entry i as texts of the text area, or
+// null when i is no entry or the text does not end inside the area (a
+// record made in memory is not checked by the loader).
+const char *sol_dict_key(const sol_file *fp, int i);
+const char *sol_dict_value(const sol_file *fp, int i);
+
+// The value of the last entry named key (a later entry overrides an earlier
+// one), or null when there is none.
+const char *sol_dict_get(const sol_file *fp, const char *key);
+
 int  sol_load_only_file(sol_file *fp, const char *path);
 int  sol_load_only_head(sol_file *fp, const char *path);
 void sol_load_dict(fs_file fh, sol_dict *d);

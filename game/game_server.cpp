@@ -25,47 +25,54 @@
 #define GROW_TIME   0.5f            // seconds a size change lasts
 #define JUMP_TIME   1.0f            // seconds a jump lasts; the ball moves half-way
 
-static int server_state;            // 1 while a level is loaded
-static sol_file file;               // physics copy, no GL objects
+// Everything the server knows, in one record that game_server_init resets
+// whole (after freeing the level it held).
+struct server_record
+{
+    int      server_state;          // 1 while a level is loaded
+    sol_file file;                  // physics copy, no GL objects
 
-static float timer;                 // the clock, seconds
-static int   timer_down;            // 1 when the level has a limit and the clock counts down
-static int   coins;                 // coins collected
-static int   status = STATUS_NONE;
+    float timer;                    // the clock, seconds
+    int   timer_down;               // 1 when the level has a limit and the clock counts down
+    int   coins;                    // coins collected
+    int   status;                   // STATUS_* of the attempt
 
-static input_record input_current;
-static tilt_record  tilt;
+    input_record input_current;
+    tilt_record  tilt;
 
-static int goal_e;                  // 1 when the goal is open
+    int goal_e;                     // 1 when the goal is open
 
-static int   jump_e = 1;            // 1 while a jump may start
-static int   jump_b;                // 1 during a jump
-static float jump_dt;               // seconds since the jump started
-static float jump_p[3];             // where the jump takes the ball
-static float jump_w[3];             // where the jump takes the camera
+    int   jump_e;                   // 1 while a jump may start
+    int   jump_b;                   // 1 during a jump
+    float jump_dt;                  // seconds since the jump started
+    float jump_p[3];                // where the jump takes the ball
+    float jump_w[3];                // where the jump takes the camera
 
-static int   got_orig;              // 1 once the normal radius is known
-static float grow_orig;             // the ball's normal radius
-static int   grow_state;            // -1 small, 0 normal, 1 big
-static int   grow;                  // 1 while a size change runs
-static float grow_t;                // seconds into it
-static float grow_strt;             // radius at its start
-static float grow_goal;             // radius it moves to
+    int   got_orig;                 // 1 once the normal radius is known
+    float grow_orig;                // the ball's normal radius
+    int   grow_state;               // -1 small, 0 normal, 1 big
+    int   grow;                     // 1 while a size change runs
+    float grow_t;                   // seconds into it
+    float grow_strt;                // radius at its start
+    float grow_goal;                // radius it moves to
 
-static float view_dp;               // camera height above the ball
-static float view_dc;               // target height above the ball
-static float view_dz;               // camera distance behind the ball
-static float view_k;                // distance factor
-static float view_a;                // camera heading, degrees
-static float view_c[3];             // target
-static float view_p[3];             // position
-static float view_e[3][3];          // basis: right, up, from target towards camera
-static float view_v[3];             // the ball's horizontal velocity, negated
-static int   view_prev;             // camera mode of the previous tick, kept between levels
+    float view_dp;                  // camera height above the ball
+    float view_dc;                  // target height above the ball
+    float view_dz;                  // camera distance behind the ball
+    float view_k;                   // distance factor
+    float view_a;                   // camera heading, degrees
+    float view_c[3];                // target
+    float view_p[3];                // position
+    float view_e[3][3];             // basis: right, up, from target towards camera
+    float view_v[3];                // the ball's horizontal velocity, negated
+    int   view_prev;                // camera mode of the previous tick
 
-// Every sender fills this one record; words a command does not use keep
-// what the previous command left there.
-static game_command cmd;
+    // Every sender fills this one record; words a command does not use
+    // keep what the previous command left there.
+    game_command cmd;
+};
+
+static server_record srv;
 
 // A vector that cannot be normalised (zero, or so small that its length
 // underflows) leaves v alone and gives 0, so that no NaN reaches the camera,
@@ -116,54 +123,54 @@ static void v_cpy(float *v, const float *w)
 
 static void cmd_floats(int type, const float *v, int n)
 {
-    cmd.type = type;
+    srv.cmd.type = type;
     for (int i = 0; i < n; i++)
-        cmd.w[i].f = v[i];
-    game_proxy_enq(&cmd);
+        srv.cmd.w[i].f = v[i];
+    game_proxy_enq(&srv.cmd);
 }
 
 static void cmd_float(int type, float f)
 {
-    cmd.type   = type;
-    cmd.w[0].f = f;
-    game_proxy_enq(&cmd);
+    srv.cmd.type   = type;
+    srv.cmd.w[0].f = f;
+    game_proxy_enq(&srv.cmd);
 }
 
 static void cmd_int(int type, int i)
 {
-    cmd.type   = type;
-    cmd.w[0].i = i;
-    game_proxy_enq(&cmd);
+    srv.cmd.type   = type;
+    srv.cmd.w[0].i = i;
+    game_proxy_enq(&srv.cmd);
 }
 
 static void cmd_none(int type)
 {
-    cmd.type = type;
-    game_proxy_enq(&cmd);
+    srv.cmd.type = type;
+    game_proxy_enq(&srv.cmd);
 }
 
 static void cmd_basis(int type, const float *e0, const float *e1)
 {
-    cmd.type   = type;
-    cmd.w[0].f = e0[0];
-    cmd.w[1].f = e0[1];
-    cmd.w[2].f = e0[2];
-    cmd.w[3].f = e1[0];
-    cmd.w[4].f = e1[1];
-    cmd.w[5].f = e1[2];
-    game_proxy_enq(&cmd);
+    srv.cmd.type   = type;
+    srv.cmd.w[0].f = e0[0];
+    srv.cmd.w[1].f = e0[1];
+    srv.cmd.w[2].f = e0[2];
+    srv.cmd.w[3].f = e1[0];
+    srv.cmd.w[4].f = e1[1];
+    srv.cmd.w[5].f = e1[2];
+    game_proxy_enq(&srv.cmd);
 }
 
 void game_cmd_updview(void)
 {
-    cmd_floats(CMD_VIEW_POSITION, view_p, 3);
-    cmd_floats(CMD_VIEW_CENTER,   view_c, 3);
-    cmd_basis (CMD_VIEW_BASIS,    view_e[0], view_e[1]);
+    cmd_floats(CMD_VIEW_POSITION, srv.view_p, 3);
+    cmd_floats(CMD_VIEW_CENTER,   srv.view_c, 3);
+    cmd_basis (CMD_VIEW_BASIS,    srv.view_e[0], srv.view_e[1]);
 }
 
 void game_cmd_updball(void)
 {
-    const sol_ball *up = file.uv;
+    const sol_ball *up = srv.file.uv;
 
     cmd_floats(CMD_BALL_POSITION,   up->p, 3);
     cmd_basis (CMD_BALL_BASIS,      up->e[0], up->e[1]);
@@ -172,53 +179,53 @@ void game_cmd_updball(void)
 
 void game_cmd_sound(const char *name, float volume)
 {
-    cmd.type   = CMD_SOUND;
-    cmd.w[0].s = dupe_string(name);
-    cmd.w[1].f = volume;
-    game_proxy_enq(&cmd);
+    srv.cmd.type   = CMD_SOUND;
+    srv.cmd.w[0].s = dupe_string(name);
+    srv.cmd.w[1].f = volume;
+    game_proxy_enq(&srv.cmd);
 }
 
 static void game_cmd_map(const char *path, int major, int minor)
 {
-    cmd.type   = CMD_MAP;
-    cmd.w[0].s = dupe_string(path);
-    cmd.w[1].i = major;
-    cmd.w[2].i = minor;
-    game_proxy_enq(&cmd);
+    srv.cmd.type   = CMD_MAP;
+    srv.cmd.w[0].s = dupe_string(path);
+    srv.cmd.w[1].i = major;
+    srv.cmd.w[2].i = minor;
+    game_proxy_enq(&srv.cmd);
 }
 
 static void game_cmd_tilt(void)
 {
-    cmd.type   = CMD_TILT_AXES;
-    cmd.w[0].f = tilt.x[0];
-    cmd.w[1].f = tilt.x[1];
-    cmd.w[2].f = tilt.x[2];
-    cmd.w[3].f = tilt.z[0];
-    cmd.w[4].f = tilt.z[1];
-    cmd.w[5].f = tilt.z[2];
-    game_proxy_enq(&cmd);
+    srv.cmd.type   = CMD_TILT_AXES;
+    srv.cmd.w[0].f = srv.tilt.x[0];
+    srv.cmd.w[1].f = srv.tilt.x[1];
+    srv.cmd.w[2].f = srv.tilt.x[2];
+    srv.cmd.w[3].f = srv.tilt.z[0];
+    srv.cmd.w[4].f = srv.tilt.z[1];
+    srv.cmd.w[5].f = srv.tilt.z[2];
+    game_proxy_enq(&srv.cmd);
 
-    cmd.type   = CMD_TILT_ANGLES;
-    cmd.w[0].f = tilt.rx;
-    cmd.w[1].f = tilt.rz;
-    game_proxy_enq(&cmd);
+    srv.cmd.type   = CMD_TILT_ANGLES;
+    srv.cmd.w[0].f = srv.tilt.rx;
+    srv.cmd.w[1].f = srv.tilt.rz;
+    game_proxy_enq(&srv.cmd);
 }
 
 static void game_cmd_items(void)
 {
     cmd_none(CMD_CLEAR_ITEMS);
 
-    for (int i = 0; i < file.hc; i++)
+    for (int i = 0; i < srv.file.hc; i++)
     {
-        const sol_item *hp = file.hv + i;
+        const sol_item *hp = srv.file.hv + i;
 
-        cmd.type   = CMD_MAKE_ITEM;
-        cmd.w[0].f = hp->p[0];
-        cmd.w[1].f = hp->p[1];
-        cmd.w[2].f = hp->p[2];
-        cmd.w[3].i = hp->t;
-        cmd.w[4].i = hp->n;
-        game_proxy_enq(&cmd);
+        srv.cmd.type   = CMD_MAKE_ITEM;
+        srv.cmd.w[0].f = hp->p[0];
+        srv.cmd.w[1].f = hp->p[1];
+        srv.cmd.w[2].f = hp->p[2];
+        srv.cmd.w[3].i = hp->t;
+        srv.cmd.w[4].i = hp->n;
+        game_proxy_enq(&srv.cmd);
     }
 }
 
@@ -229,33 +236,38 @@ static void level_version(int *major, int *minor)
     *major = 0;
     *minor = 0;
 
-    for (int i = 0; i < file.dc; i++)
-        if (strcmp(file.av + file.dv[i].ai, "version") == 0)
-            sscanf(file.av + file.dv[i].aj, "%d.%d", major, minor);
+    for (int i = 0; i < srv.file.dc; i++)
+    {
+        const char *key   = sol_dict_key(&srv.file, i);
+        const char *value = sol_dict_value(&srv.file, i);
+
+        if (key && value && strcmp(key, "version") == 0)
+            sscanf(value, "%d.%d", major, minor);
+    }
 }
 
 void view_init(void)
 {
-    view_dp = (float) config_get_d(CONFIG_VIEW_DP) / 100.0f;
-    view_dc = (float) config_get_d(CONFIG_VIEW_DC) / 100.0f;
-    view_dz = (float) config_get_d(CONFIG_VIEW_DZ) / 100.0f;
-    view_k  = 1.0f;
-    view_a  = 0.0f;
+    srv.view_dp = (float) config_get_d(CONFIG_VIEW_DP) / 100.0f;
+    srv.view_dc = (float) config_get_d(CONFIG_VIEW_DC) / 100.0f;
+    srv.view_dz = (float) config_get_d(CONFIG_VIEW_DZ) / 100.0f;
+    srv.view_k  = 1.0f;
+    srv.view_a  = 0.0f;
 
-    v_set(view_c, 0.0f, view_dc, 0.0f);
-    v_set(view_p, 0.0f, view_dp, view_dz);
+    v_set(srv.view_c, 0.0f, srv.view_dc, 0.0f);
+    v_set(srv.view_p, 0.0f, srv.view_dp, srv.view_dz);
 
-    v_set(view_e[0], 1.0f, 0.0f, 0.0f);
-    v_set(view_e[1], 0.0f, 1.0f, 0.0f);
-    v_set(view_e[2], 0.0f, 0.0f, 1.0f);
+    v_set(srv.view_e[0], 1.0f, 0.0f, 0.0f);
+    v_set(srv.view_e[1], 0.0f, 1.0f, 0.0f);
+    v_set(srv.view_e[2], 0.0f, 0.0f, 1.0f);
 }
 
 void game_server_free(void)
 {
-    if (server_state)
+    if (srv.server_state)
     {
-        sol_free(&file);
-        server_state = 0;
+        sol_free(&srv.file);
+        srv.server_state = 0;
     }
 }
 
@@ -263,46 +275,47 @@ int game_server_init(const char *path, int time, int goal_open)
 {
     int major, minor;
 
-    timer_down = (time > 0);
-    status     = STATUS_NONE;
-    coins      = 0;
-    timer      = (float) time / 100.0f;
-
     game_server_free();
+    srv = server_record();
 
-    if (!sol_load_only_file(&file, path))
+    srv.timer_down = (time > 0);
+    srv.status     = STATUS_NONE;
+    srv.coins      = 0;
+    srv.timer      = (float) time / 100.0f;
+
+    if (!sol_load_only_file(&srv.file, path))
         return 0;
 
     // Every tick reads ball 0 and the fall-out height of vertex 0.
-    if (file.uc < 1 || file.vc < 1)
+    if (srv.file.uc < 1 || srv.file.vc < 1)
     {
-        sol_free(&file);
+        sol_free(&srv.file);
         return 0;
     }
 
-    server_state = 1;
+    srv.server_state = 1;
     level_version(&major, &minor);
 
-    memset(&input_current, 0, sizeof (input_current));
-    game_tilt_init(&tilt);
-    goal_e = goal_open ? 1 : 0;
-    jump_e = 1;
-    jump_b = 0;
+    memset(&srv.input_current, 0, sizeof (srv.input_current));
+    game_tilt_init(&srv.tilt);
+    srv.goal_e = goal_open ? 1 : 0;
+    srv.jump_e = 1;
+    srv.jump_b = 0;
     view_init();
-    grow     = 0;
-    got_orig = 0;
+    srv.grow     = 0;
+    srv.got_orig = 0;
 
     game_cmd_map(path, major, minor);
     cmd_int(CMD_UPDATES_PER_SECOND, SERVER_UPS);
-    cmd_float(CMD_TIMER, timer);
+    cmd_float(CMD_TIMER, srv.timer);
 
-    if (goal_e)
+    if (srv.goal_e)
         cmd_none(CMD_GOAL_OPEN);
 
     cmd_none(CMD_CLEAR_BALLS);
     cmd_none(CMD_MAKE_BALL);
     game_cmd_updball();
-    cmd_float(CMD_BALL_RADIUS, file.uv[0].r);
+    cmd_float(CMD_BALL_RADIUS, srv.file.uv[0].r);
     game_cmd_items();
 
     return 1;
@@ -311,13 +324,13 @@ int game_server_init(const char *path, int time, int goal_open)
 void game_set_goal(void)
 {
     game_cmd_sound("snd/switch.ogg", 1.0f);
-    goal_e = 1;
+    srv.goal_e = 1;
     cmd_none(CMD_GOAL_OPEN);
 }
 
 void game_clr_goal(void)
 {
-    goal_e = 0;
+    srv.goal_e = 0;
 }
 
 // An angle (or rate) a of full scale lim as an input field.
@@ -338,18 +351,18 @@ static float input_angle(short v)
 
 void game_set_x(int v)
 {
-    input_current.x = input_scale((float) v * -TILT_MAX / (float) INPUT_MAX, TILT_MAX);
+    srv.input_current.x = input_scale((float) v * -TILT_MAX / (float) INPUT_MAX, TILT_MAX);
 }
 
 void game_set_z(int v)
 {
-    input_current.z = input_scale((float) v * TILT_MAX / (float) INPUT_MAX, TILT_MAX);
+    srv.input_current.z = input_scale((float) v * TILT_MAX / (float) INPUT_MAX, TILT_MAX);
 }
 
 void game_set_ang(int x, int z)
 {
-    input_current.x = input_scale((float) x, TILT_MAX);
-    input_current.z = input_scale((float) z, TILT_MAX);
+    srv.input_current.x = input_scale((float) x, TILT_MAX);
+    srv.input_current.z = input_scale((float) z, TILT_MAX);
 }
 
 // One mouse-sense width of motion tilts the floor by 40 degrees.
@@ -360,45 +373,45 @@ void game_set_pos(int dx, int dy)
     if (s <= 0)
         s = MOUSE_SENSE_DEFAULT;
 
-    const float ax = input_angle(input_current.x) + (float) dy * 40.0f / (float) s;
-    const float az = input_angle(input_current.z) + (float) dx * 40.0f / (float) s;
+    const float ax = input_angle(srv.input_current.x) + (float) dy * 40.0f / (float) s;
+    const float az = input_angle(srv.input_current.z) + (float) dx * 40.0f / (float) s;
 
-    input_current.x = input_scale(ax, TILT_MAX);
-    input_current.z = input_scale(az, TILT_MAX);
+    srv.input_current.x = input_scale(ax, TILT_MAX);
+    srv.input_current.z = input_scale(az, TILT_MAX);
 }
 
 void game_set_rot(float r)
 {
-    input_current.r = input_scale(r, ROT_MAX);
+    srv.input_current.r = input_scale(r, ROT_MAX);
 }
 
 void game_set_cam(int c)
 {
-    input_current.c = (short) c;
+    srv.input_current.c = (short) c;
 }
 
 int input_get(fs_file fh)
 {
-    if (!server_state)
+    if (!srv.server_state)
         return 0;
 
-    get_short(fh, &input_current.x);
-    get_short(fh, &input_current.z);
-    get_short(fh, &input_current.r);
-    get_short(fh, &input_current.c);
+    get_short(fh, &srv.input_current.x);
+    get_short(fh, &srv.input_current.z);
+    get_short(fh, &srv.input_current.r);
+    get_short(fh, &srv.input_current.c);
 
     return fs_eof(fh) ? 0 : 1;
 }
 
 int input_put(fs_file fh)
 {
-    if (!server_state)
+    if (!srv.server_state)
         return 0;
 
-    put_short(fh, &input_current.x);
-    put_short(fh, &input_current.z);
-    put_short(fh, &input_current.r);
-    put_short(fh, &input_current.c);
+    put_short(fh, &srv.input_current.x);
+    put_short(fh, &srv.input_current.z);
+    put_short(fh, &srv.input_current.r);
+    put_short(fh, &srv.input_current.c);
 
     return 1;
 }
@@ -411,15 +424,15 @@ void game_set_fly(float k, const sol_file *fp)
     float p0[3], c0[3], vp[3], vq[3], d[3];
 
     if (fp == nullptr)
-        fp = &file;
+        fp = &srv.file;
 
     view_init();
 
     if (fp->uc > 0)
         v_cpy(p, fp->uv[0].p);
 
-    v_set(p0, p[0], p[1] + view_dp, p[2] + view_dz);
-    v_set(c0, p[0], p[1] + view_dc, p[2]);
+    v_set(p0, p[0], p[1] + srv.view_dp, p[2] + srv.view_dz);
+    v_set(c0, p[0], p[1] + srv.view_dc, p[2]);
 
     v_cpy(vp, p0);
     v_cpy(vq, c0);
@@ -439,40 +452,40 @@ void game_set_fly(float k, const sol_file *fp)
 
     for (int i = 0; i < 3; i++)
     {
-        view_p[i] = p0[i] + (vp[i] - p0[i]) * w;
-        view_c[i] = c0[i] + (vq[i] - c0[i]) * w;
-        d[i] = view_p[i] - view_c[i];
+        srv.view_p[i] = p0[i] + (vp[i] - p0[i]) * w;
+        srv.view_c[i] = c0[i] + (vq[i] - c0[i]) * w;
+        d[i] = srv.view_p[i] - srv.view_c[i];
     }
 
-    view_orient(view_e, d);
+    view_orient(srv.view_e, d);
     game_cmd_updview();
 }
 
 static void game_update_tilt(float dt)
 {
-    const float X = input_angle(input_current.x);
-    const float Z = input_angle(input_current.z);
+    const float X = input_angle(srv.input_current.x);
+    const float Z = input_angle(srv.input_current.z);
 
-    tilt.rz += (Z - tilt.rz) * dt / 0.05f;
-    tilt.rx += (X - tilt.rx) * dt / 0.05f;
+    srv.tilt.rz += (Z - srv.tilt.rz) * dt / 0.05f;
+    srv.tilt.rx += (X - srv.tilt.rx) * dt / 0.05f;
 
-    game_tilt_axes(&tilt, view_e);
+    game_tilt_axes(&srv.tilt, srv.view_e);
     game_cmd_tilt();
 }
 
 static void game_update_grow(float dt)
 {
-    sol_ball *up = file.uv;
+    sol_ball *up = srv.file.uv;
 
-    grow_t += dt;
+    srv.grow_t += dt;
 
-    if (grow_t >= GROW_TIME)
+    if (srv.grow_t >= GROW_TIME)
     {
-        grow_t = GROW_TIME;
-        grow   = 0;
+        srv.grow_t = GROW_TIME;
+        srv.grow   = 0;
     }
 
-    const float r = grow_strt + (grow_goal - grow_strt) * grow_t / GROW_TIME;
+    const float r = srv.grow_strt + (srv.grow_goal - srv.grow_strt) * srv.grow_t / GROW_TIME;
 
     up->p[1] += r - up->r;
     up->r     = r;
@@ -482,31 +495,31 @@ static void game_update_grow(float dt)
 
 static void game_update_motion(const float g[3], float dt)
 {
-    sol_ball *up = file.uv;
+    sol_ball *up = srv.file.uv;
 
-    if (jump_b)
+    if (srv.jump_b)
     {
-        jump_dt += dt;
+        srv.jump_dt += dt;
 
-        if (jump_dt > JUMP_TIME * 0.5f)
+        if (srv.jump_dt > JUMP_TIME * 0.5f)
         {
-            v_cpy(up->p, jump_p);
-            v_cpy(view_p, jump_w);
+            v_cpy(up->p, srv.jump_p);
+            v_cpy(srv.view_p, srv.jump_w);
         }
-        if (jump_dt > JUMP_TIME)
-            jump_b = 0;
+        if (srv.jump_dt > JUMP_TIME)
+            srv.jump_b = 0;
     }
     else
     {
-        const float d = sol_step(&file, g, dt, 0);
+        const float d = sol_step(&srv.file, g, dt, 0);
 
         if (d > 0.5f)
         {
             const char *name = "snd/bump.ogg";
 
-            if (got_orig && up->r > grow_orig)
+            if (srv.got_orig && up->r > srv.grow_orig)
                 name = "snd/bumpbig.ogg";
-            if (got_orig && up->r < grow_orig)
+            if (srv.got_orig && up->r < srv.grow_orig)
                 name = "snd/bumplil.ogg";
 
             game_cmd_sound(name, (d - 0.5f) * 2.0f);
@@ -518,33 +531,33 @@ static void game_update_motion(const float g[3], float dt)
 // axis (0, 1, 0) throughout, except after a top-down tick.
 static void game_update_view(float dt)
 {
-    const sol_ball *up = file.uv;
+    const sol_ball *up = srv.file.uv;
     const float *p = up->p;
     const float *v = up->v;
-    const int c = input_current.c;
+    const int c = srv.input_current.c;
 
-    float (*e)[3] = view_e;
+    float (*e)[3] = srv.view_e;
     float d[3];
 
     // 1. The target sinks to the ball's centre half-way through a jump.
-    const float ck = jump_b ? view_dc * fabsf(jump_dt - 0.5f) * 2.0f : view_dc;
+    const float ck = srv.jump_b ? srv.view_dc * fabsf(srv.jump_dt - 0.5f) * 2.0f : srv.view_dc;
 
     // 2.
-    v_set(view_v, -v[0], 0.0f, -v[2]);
+    v_set(srv.view_v, -v[0], 0.0f, -v[2]);
 
     // 3. Undo the top-down arrangement, but only when the basis really is
     // top-down: a new level starts with the upright basis of its fly-in.
-    if (view_prev == CAMERA_TOP_DOWN && fabsf(e[1][1]) < fabsf(e[2][1]))
+    if (srv.view_prev == CAMERA_TOP_DOWN && fabsf(e[1][1]) < fabsf(e[2][1]))
     {
         v_set(e[2], -e[1][0], -e[1][1], -e[1][2]);
         v_set(e[1], 0.0f, 1.0f, 0.0f);
 
         for (int i = 0; i < 3; i++)
-            view_p[i] = p[i] + e[1][i] * view_dp + e[2][i] * view_dz;
+            srv.view_p[i] = p[i] + e[1][i] * srv.view_dp + e[2][i] * srv.view_dz;
     }
 
     // 4.
-    view_prev = c;
+    srv.view_prev = c;
 
     // 5. The view direction by mode.
     v_cpy(d, e[2]);
@@ -554,34 +567,34 @@ static void game_update_view(float dt)
     case CAMERA_CHASE:
     {
         float u[3] = { 0.0f, 0.0f, 0.0f };
-        float w[3] = { view_p[0] - p[0], view_p[1] - p[1], view_p[2] - p[2] };
+        float w[3] = { srv.view_p[0] - p[0], srv.view_p[1] - p[1], srv.view_p[2] - p[2] };
 
         v_nrm_safe(u, w);
 
-        const float s = dt * (view_v[0] * view_v[0] +
-                              view_v[1] * view_v[1] +
-                              view_v[2] * view_v[2]) * 0.25f;
+        const float s = dt * (srv.view_v[0] * srv.view_v[0] +
+                              srv.view_v[1] * srv.view_v[1] +
+                              srv.view_v[2] * srv.view_v[2]) * 0.25f;
 
         for (int i = 0; i < 3; i++)
-            d[i] = u[i] + view_v[i] * s;
+            d[i] = u[i] + srv.view_v[i] * s;
         break;
     }
     case CAMERA_LAZY:
         for (int i = 0; i < 3; i++)
-            d[i] = view_p[i] - p[i];
+            d[i] = srv.view_p[i] - p[i];
         break;
 
     case CAMERA_MANUAL:
     case CAMERA_TOP_DOWN:
-        v_set(d, sinf(view_a * DEG_TO_RAD), 0.0f, cosf(view_a * DEG_TO_RAD));
+        v_set(d, sinf(srv.view_a * DEG_TO_RAD), 0.0f, cosf(srv.view_a * DEG_TO_RAD));
         break;
     }
 
     // 6. The rotation input turns the direction about the vertical.
-    if (input_current.r != 0)
+    if (srv.input_current.r != 0)
     {
         const float Y[3] = { 0.0f, 1.0f, 0.0f };
-        const float R = (float) input_current.r * ROT_MAX / (float) INPUT_MAX;
+        const float R = (float) srv.input_current.r * ROT_MAX / (float) INPUT_MAX;
         float M[16], t[3];
 
         m_rot(M, Y, dt * R * 90.0f * DEG_TO_RAD);
@@ -593,30 +606,30 @@ static void game_update_view(float dt)
     view_orient(e, d);
 
     // 8. The camera draws back from a ball coming towards it.
-    const float ev = e[2][0] * view_v[0] + e[2][1] * view_v[1] + e[2][2] * view_v[2];
+    const float ev = e[2][0] * srv.view_v[0] + e[2][1] * srv.view_v[1] + e[2][2] * srv.view_v[2];
 
-    view_k = view_k + dt * (ev / 10.0f + 1.0f - view_k);
+    srv.view_k = srv.view_k + dt * (ev / 10.0f + 1.0f - srv.view_k);
 
-    if (view_k < 0.5f)
-        view_k = 0.5f;
+    if (srv.view_k < 0.5f)
+        srv.view_k = 0.5f;
 
     // 9, 10.
     for (int i = 0; i < 3; i++)
     {
-        view_p[i] = p[i] + e[1][i] * (view_k * view_dp) + e[2][i] * (view_k * view_dz);
-        view_c[i] = p[i] + e[1][i] * ck;
+        srv.view_p[i] = p[i] + e[1][i] * (srv.view_k * srv.view_dp) + e[2][i] * (srv.view_k * srv.view_dz);
+        srv.view_c[i] = p[i] + e[1][i] * ck;
     }
 
     // 11.
-    view_a = atan2f(e[2][0], e[2][2]) * RAD_TO_DEG;
+    srv.view_a = atan2f(e[2][0], e[2][2]) * RAD_TO_DEG;
 
     // 12. Straight down, with the old view direction as the up axis.
     if (c == CAMERA_TOP_DOWN)
     {
         v_set(e[1], -e[2][0], -e[2][1], -e[2][2]);
         v_set(e[2], 0.0f, 1.0f, 0.0f);
-        v_cpy(view_c, p);
-        v_set(view_p, p[0], p[1] + 1.5f * view_dz, p[2]);
+        v_cpy(srv.view_c, p);
+        v_set(srv.view_p, p[0], p[1] + 1.5f * srv.view_dz, p[2]);
     }
 
     // 13.
@@ -627,70 +640,70 @@ static void game_update_view(float dt)
 // still a limit, so the time taken can be booked and the attempt can end.
 static void game_update_time(float dt)
 {
-    if (timer_down)
+    if (srv.timer_down)
     {
-        timer -= dt;
+        srv.timer -= dt;
 
-        if (timer < 0.0f)
-            timer = 0.0f;
+        if (srv.timer < 0.0f)
+            srv.timer = 0.0f;
     }
     else
-        timer += dt;
+        srv.timer += dt;
 
-    cmd_float(CMD_TIMER, timer);
+    cmd_float(CMD_TIMER, srv.timer);
 }
 
 static void game_update_items(void)
 {
     float q[3];
-    const int hi = sol_item_test(&file, q, ITEM_RADIUS);
+    const int hi = sol_item_test(&srv.file, q, ITEM_RADIUS);
 
     if (hi < 0)
         return;
 
-    sol_item *hp = file.hv + hi;
-    sol_ball *up = file.uv;
+    sol_item *hp = srv.file.hv + hi;
+    sol_ball *up = srv.file.uv;
 
     cmd_int(CMD_PICK_ITEM, hi);
 
-    if (!got_orig)
+    if (!srv.got_orig)
     {
-        got_orig   = 1;
-        grow_state = 0;
-        grow_orig  = up->r;
-        grow_strt  = up->r;
-        grow_goal  = up->r;
+        srv.got_orig   = 1;
+        srv.grow_state = 0;
+        srv.grow_orig  = up->r;
+        srv.grow_strt  = up->r;
+        srv.grow_goal  = up->r;
     }
 
-    if (hp->t == ITEM_SHRINK && grow_state > -1)
+    if (hp->t == ITEM_SHRINK && srv.grow_state > -1)
     {
         game_cmd_sound("snd/shrink.ogg", 1.0f);
-        grow_goal  = (grow_state == 0) ? grow_orig * 0.5f : grow_orig;
-        grow_state = grow_state - 1;
-        grow       = 1;
+        srv.grow_goal  = (srv.grow_state == 0) ? srv.grow_orig * 0.5f : srv.grow_orig;
+        srv.grow_state = srv.grow_state - 1;
+        srv.grow       = 1;
     }
-    if (hp->t == ITEM_GROW && grow_state < 1)
+    if (hp->t == ITEM_GROW && srv.grow_state < 1)
     {
         game_cmd_sound("snd/grow.ogg", 1.0f);
-        grow_goal  = (grow_state == 0) ? grow_orig * 1.5f : grow_orig;
-        grow_state = grow_state + 1;
-        grow       = 1;
+        srv.grow_goal  = (srv.grow_state == 0) ? srv.grow_orig * 1.5f : srv.grow_orig;
+        srv.grow_state = srv.grow_state + 1;
+        srv.grow       = 1;
     }
 
     // Any item taken during a size change restarts it from the present size.
-    if (grow)
+    if (srv.grow)
     {
-        grow_t    = 0.0f;
-        grow_strt = up->r;
+        srv.grow_t    = 0.0f;
+        srv.grow_strt = up->r;
     }
 
     if (hp->t == ITEM_COIN)
     {
         // A damaged level may hold coins of any value: the count stops at
         // the ends of its range instead of overflowing.
-        if (__builtin_add_overflow(coins, hp->n, &coins))
-            coins = (hp->n > 0) ? INT_MAX : INT_MIN;
-        cmd_int(CMD_COINS, coins);
+        if (__builtin_add_overflow(srv.coins, hp->n, &srv.coins))
+            srv.coins = (hp->n > 0) ? INT_MAX : INT_MIN;
+        cmd_int(CMD_COINS, srv.coins);
     }
 
     game_cmd_sound("snd/coin.ogg", 1.0f);
@@ -700,34 +713,34 @@ static void game_update_items(void)
 
 static void game_update_swch(void)
 {
-    if (sol_swch_test(&file, 0))
+    if (sol_swch_test(&srv.file, 0))
         game_cmd_sound("snd/switch.ogg", 1.0f);
 }
 
 static void game_update_jump(void)
 {
-    const float *p = file.uv[0].p;
+    const float *p = srv.file.uv[0].p;
 
-    if (jump_e == 1 && jump_b == 0)
+    if (srv.jump_e == 1 && srv.jump_b == 0)
     {
-        if (sol_jump_test(&file, jump_p, 0) == 1)
+        if (sol_jump_test(&srv.file, srv.jump_p, 0) == 1)
         {
             for (int i = 0; i < 3; i++)
-                jump_w[i] = jump_p[i] - p[i] + view_p[i];
+                srv.jump_w[i] = srv.jump_p[i] - p[i] + srv.view_p[i];
 
-            jump_b  = 1;
-            jump_e  = 0;
-            jump_dt = 0.0f;
+            srv.jump_b  = 1;
+            srv.jump_e  = 0;
+            srv.jump_dt = 0.0f;
 
             game_cmd_sound("snd/jump.ogg", 1.0f);
             cmd_none(CMD_JUMP_ENTER);
         }
     }
-    else if (jump_e == 0 && jump_b == 0)
+    else if (srv.jump_e == 0 && srv.jump_b == 0)
     {
-        if (sol_jump_test(&file, jump_p, 0) == 0)
+        if (sol_jump_test(&srv.file, srv.jump_p, 0) == 0)
         {
-            jump_e = 1;
+            srv.jump_e = 1;
             cmd_none(CMD_JUMP_EXIT);
         }
     }
@@ -737,19 +750,19 @@ static int game_update_state(void)
 {
     float q[3];
 
-    if (goal_e && sol_goal_test(&file, q, 0))
+    if (srv.goal_e && sol_goal_test(&srv.file, q, 0))
     {
         game_cmd_sound("snd/goal.ogg", 1.0f);
         return STATUS_GOAL;
     }
 
-    if (timer_down && timer <= 0.0f)
+    if (srv.timer_down && srv.timer <= 0.0f)
     {
         game_cmd_sound("snd/time.ogg", 1.0f);
         return STATUS_TIME_OUT;
     }
 
-    if (file.uv[0].p[1] < file.vv[0].p[1])
+    if (srv.file.uv[0].p[1] < srv.file.vv[0].p[1])
     {
         game_cmd_sound("snd/fall.ogg", 1.0f);
         return STATUS_FALL_OUT;
@@ -764,10 +777,10 @@ static int game_tick(const float g[3], int bt, float dt)
 
     game_update_tilt(dt);
 
-    if (grow)
+    if (srv.grow)
         game_update_grow(dt);
 
-    game_tilt_grav(h, g, &tilt);
+    game_tilt_grav(h, g, &srv.tilt);
     game_update_motion(h, dt);
     game_cmd_updball();
     game_update_view(dt);
@@ -789,7 +802,7 @@ static int game_tick(const float g[3], int bt, float dt)
 // sends nothing into the stream or the replay.
 int game_step(const float g[3], int bt, float dt)
 {
-    if (!server_state)
+    if (!srv.server_state)
         return STATUS_NONE;
 
     sol_cmd_enq_func(game_proxy_enq);
@@ -803,7 +816,7 @@ void game_server_step(float dt)
     static const float down[3] = { 0.0f, -9.8f, 0.0f };
     static const float up[3]   = { 0.0f, +9.8f, 0.0f };
 
-    switch (status)
+    switch (srv.status)
     {
     case STATUS_GOAL:
         game_step(up, 0, dt);
@@ -814,8 +827,8 @@ void game_server_step(float dt)
         break;
 
     case STATUS_NONE:
-        if ((status = game_step(down, 1, dt)) != STATUS_NONE)
-            cmd_int(CMD_STATUS, status);
+        if ((srv.status = game_step(down, 1, dt)) != STATUS_NONE)
+            cmd_int(CMD_STATUS, srv.status);
         break;
     }
 
@@ -824,30 +837,30 @@ void game_server_step(float dt)
 
 const sol_file *game_server_file(void)
 {
-    return &file;
+    return &srv.file;
 }
 
 const tilt_record *game_server_tilt(void)
 {
-    return &tilt;
+    return &srv.tilt;
 }
 
 float game_server_clock(void)
 {
-    return timer;
+    return srv.timer;
 }
 
 int game_server_coins(void)
 {
-    return coins;
+    return srv.coins;
 }
 
 int game_server_status(void)
 {
-    return status;
+    return srv.status;
 }
 
 int game_server_goal(void)
 {
-    return goal_e;
+    return srv.goal_e;
 }

@@ -23,17 +23,6 @@ static ball_layer inner;
 static ball_layer solid;
 static ball_layer outer;
 
-// A dictionary string, or null when its offset leaves the text area or no
-// terminator follows within it.
-static const char *dict_text(const sol_file *fp, int i)
-{
-    if (i < 0 || i >= fp->ac || !fp->av)
-        return NULL;
-    if (!memchr(fp->av + i, 0, fp->ac - i))
-        return NULL;
-    return fp->av + i;
-}
-
 int ball_opts(const sol_file *fp, float *alpha)
 {
     static const struct { const char *key; int bit; } keys[] = {
@@ -48,8 +37,8 @@ int ball_opts(const sol_file *fp, float *alpha)
 
     for (int i = 0; i < fp->dc; i++)
     {
-        const char *k = dict_text(fp, fp->dv[i].ai);
-        const char *v = dict_text(fp, fp->dv[i].aj);
+        const char *k = sol_dict_key(fp, i);
+        const char *v = sol_dict_value(fp, i);
 
         if (!k || !v)
             continue;

@@ -10,6 +10,7 @@
 
 #include "core/fs.h"
 #include "core/fs_ov.h"
+#include "support/scratch.h"
 
 static const ov_callbacks callbacks = { fs_ov_read, fs_ov_seek, fs_ov_close, fs_ov_tell };
 
@@ -20,9 +21,7 @@ protected:
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/tiltorama-fsov.XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir = tmpl;
+        dir = scratch_case_dir();
         FILE *fp = fopen((dir + "/ten.bin").c_str(), "wb");
         ASSERT_TRUE(fp);
         fputs("0123456789", fp);
@@ -36,8 +35,6 @@ protected:
     void TearDown() override
     {
         fs_quit();
-        unlink((dir + "/ten.bin").c_str());
-        rmdir(dir.c_str());
     }
 };
 

@@ -456,3 +456,40 @@ TEST(Solid, DeepTreeIsRefusedButABalancedOneLoads)
         sol_free(&f);
     }
 }
+
+// The dictionary is read through one accessor that never leaves the text
+// area, even on a record made in memory that no loader has checked; of
+// repeated keys the last one counts.
+TEST(SolidDict, EntriesAreReadInsideTheTextAreaAndTheLastKeyWins)
+{
+    static char text[] = { 'k', 0, 'a', 0, 'k', 0, 'b', 0, 'v', 0, 'x' };
+    sol_dict dict[] = { { 0, 2 }, { 4, 6 }, { 10, 2 }, { -1, 2 }, { 8, 99 } };
+    sol_file f = {};
+
+    f.ac = (int) sizeof (text);
+    f.av = text;
+    f.dc = 5;
+    f.dv = dict;
+
+    struct entry_case { int i; const char *key, *value; };
+    const entry_case entries[] = {
+        { 0, "k", "a" }, { 1, "k", "b" }, { 2, nullptr, "a" }, { 3, nullptr, "a" },
+        { 4, "v", nullptr }, { 5, nullptr, nullptr }, { -1, nullptr, nullptr },
+    };
+    for (const entry_case &c : entries)
+    {
+        const char *k = sol_dict_key(&f, c.i), *v = sol_dict_value(&f, c.i);
+
+        EXPECT_EQ(k ? std::string(k) : "<null>", c.key ? c.key : "<null>") << c.i;
+        EXPECT_EQ(v ? std::string(v) : "<null>", c.value ? c.value : "<null>") << c.i;
+    }
+
+    EXPECT_STREQ(sol_dict_get(&f, "k"), "b");
+    EXPECT_EQ(sol_dict_get(&f, "v"), nullptr);      // its value leaves the area
+    EXPECT_EQ(sol_dict_get(&f, "a"), nullptr);      // a value, not a key
+    EXPECT_EQ(sol_dict_get(&f, "x"), nullptr);      // never terminated
+
+    const sol_file empty = {};
+    EXPECT_EQ(sol_dict_get(&empty, "k"), nullptr);
+    EXPECT_EQ(sol_dict_key(&empty, 0), nullptr);
+}

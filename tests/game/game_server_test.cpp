@@ -235,6 +235,7 @@ TEST(GameServerInput, MouseMotionTiltsByFortyDegreesPerSenseWidth)
 TEST(GameServerInput, RecordReadsBackAndNeedsALevel)
 {
     harness_init();
+    ASSERT_EQ(game_server_init("none.sol", 0, 0), 0);   // leaves no level loaded
 
     fs_file fh = fs_open("none.bin", "w");
     ASSERT_NE(fh, nullptr);

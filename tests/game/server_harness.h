@@ -22,6 +22,7 @@
 #include "game/game_common.h"
 #include "game/game_proxy.h"
 #include "game/game_server.h"
+#include "support/scratch.h"
 
 static const float DT = 1.0f / 90.0f;
 
@@ -42,11 +43,10 @@ typedef std::vector<sent> update;
 // directory, and the settings at their defaults.
 static inline void harness_init(void)
 {
-    static char scratch[] = "/tmp/tiltorama-server.XXXXXX";
+    const char *scratch = scratch_case_dir().c_str();
 
     ASSERT_TRUE(fs_init("test_game"));
     ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
-    ASSERT_NE(mkdtemp(scratch), nullptr);
     ASSERT_TRUE(fs_set_write_dir(scratch));
     ASSERT_TRUE(fs_add_path(scratch));
     config_init();

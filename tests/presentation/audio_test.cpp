@@ -14,6 +14,7 @@
 #include "ogg_write.h"
 #include "presentation/audio.h"
 #include "support/audio_clips.h"
+#include "support/scratch.h"
 
 // The mixer runs on SDL's dummy driver with the device paused; each test
 // calls the callback itself and compares what it mixed with a reference
@@ -30,13 +31,10 @@ class Audio : public ::testing::Test
 {
 protected:
     std::string dir;
-    std::vector<std::string> files;
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/tiltorama-audio.XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir = tmpl;
+        dir = scratch_case_dir();
         ASSERT_TRUE(fs_init("test_presentation"));
         ASSERT_TRUE(fs_add_path(dir.c_str()));
         config_init();
@@ -56,9 +54,6 @@ protected:
         audio_free();
         SDL_Quit();
         fs_quit();
-        for (const std::string &f : files)
-            unlink((dir + "/" + f).c_str());
-        rmdir(dir.c_str());
     }
 
     std::string host(const std::string &name) { return dir + "/" + name; }
@@ -76,7 +71,6 @@ protected:
                 s[i * channels + c] = (float) (a * sin(2.0 * M_PI * hz * i / 44100.0));
             }
         ASSERT_TRUE(ogg_write(host(name).c_str(), s.data(), frames, channels, 0.3f, 1));
-        files.push_back(name);
     }
 
     void raw(const std::string &name, const std::string &bytes)
@@ -85,7 +79,6 @@ protected:
         ASSERT_TRUE(fp);
         fwrite(bytes.data(), 1, bytes.size(), fp);
         fclose(fp);
-        files.push_back(name);
     }
 
     std::string contents(const std::string &name)
@@ -548,7 +541,6 @@ TEST_F(Audio, LoopingPieceWithNoAudioStaysSilent)
 {
     std::vector<float> none;
     ASSERT_TRUE(ogg_write(host("empty.ogg").c_str(), none.data(), 0, 2, 0.3f, 1));
-    files.push_back("empty.ogg");
     open_device();
 
     play_everywhere("empty.ogg", 0);

@@ -12,37 +12,6 @@
 
 #include "support/corefs_files.h"
 
-static std::vector<std::string> scratch_dirs;   // removed at exit
-
-static void remove_scratch_dirs(void)
-{
-    std::error_code ec;
-
-    for (const std::string &dir : scratch_dirs)
-        std::filesystem::remove_all(dir, ec);
-}
-
-std::string scratch_dir_in(const std::string &parent)
-{
-    std::string templ = parent + "/tiltorama-fs.XXXXXX";
-
-    if (!mkdtemp(&templ[0]))
-    {
-        ADD_FAILURE() << "mkdtemp failed in " << parent;
-        return "/nonexistent";
-    }
-    if (scratch_dirs.empty())
-        atexit(remove_scratch_dirs);
-
-    scratch_dirs.push_back(templ);
-    return templ;
-}
-
-std::string scratch_dir(void)
-{
-    return scratch_dir_in("/tmp");
-}
-
 void write_host_file(const std::string &path, const std::string &data)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

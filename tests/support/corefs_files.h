@@ -1,11 +1,13 @@
 #ifndef COREFS_FILES_H
 #define COREFS_FILES_H
 
-// Fixtures for tests of the file system: scratch host directories, host
-// files, and small ".zip" archives built byte by byte.
+// Fixtures for tests of the file system: host files, named pipes, and small
+// ".zip" archives built byte by byte. Scratch folders come from scratch.h.
 
 #include <string>
 #include <vector>
+
+#include "support/scratch.h"
 
 // One member of a test archive. A stored member is written as it is; a
 // deflated one is wrapped in a valid deflate stream of stored blocks; a
@@ -24,10 +26,6 @@ struct zip_member
     zip_method  method;
 };
 
-// A new empty directory under the system's temporary folder, removed with
-// everything in it when the test process ends.
-std::string scratch_dir(void);
-std::string scratch_dir_in(const std::string &parent);
 
 void        write_host_file(const std::string &path, const std::string &data);
 std::string read_host_file(const std::string &path);

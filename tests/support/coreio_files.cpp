@@ -6,11 +6,8 @@ static std::string scratch;     // host directory of the running test
 
 bool coreio_scratch_open(void)
 {
-    scratch = scratch_dir();
-
-    return fs_init("tiltorama-test")
-        && fs_set_write_dir(scratch.c_str())
-        && fs_add_path(scratch.c_str());
+    scratch = scratch_fs_open();
+    return !scratch.empty();
 }
 
 void coreio_scratch_close(void)

@@ -10,30 +10,19 @@
 
 #include "core/fs.h"
 #include "image_fixtures.h"
+#include "support/scratch.h"
 
 static std::string scratch;
 
 std::string image_scratch_open(void)
 {
-    char tmpl[] = "/tmp/tiltorama-image-XXXXXX";
-
-    if (mkdtemp(tmpl) == NULL)
-        return "";
-    scratch = tmpl;
-    if (!fs_init(NULL) || !fs_set_write_dir(tmpl) || !fs_add_path(tmpl))
-        return "";
-    return scratch;
+    return scratch = scratch_fs_open();
 }
 
 void image_scratch_close(void)
 {
     fs_quit();
-    if (!scratch.empty())
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(scratch, ec);
-        scratch.clear();
-    }
+    scratch.clear();
 }
 
 std::string image_scratch_path(const char *name)

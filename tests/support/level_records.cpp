@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-
 #include "core/fs.h"
+#include "support/scratch.h"
 
 template<typename T> static T *make(int n)
 {
@@ -168,34 +168,13 @@ void level_make_cube(sol_file *fp)
     fp->wv[0] = { { 0, 5, 5 }, { 0.5f, 1, 0.5f } };
 }
 
-static std::string scratch;
-
-static void remove_scratch(void)
-{
-    if (!scratch.empty())
-    {
-        std::string cmd = "rm -rf '" + scratch + "'";
-        if (system(cmd.c_str()) != 0)
-            fprintf(stderr, "could not remove %s\n", scratch.c_str());
-    }
-}
-
 const char *level_scratch_dir(void)
 {
-    char dir[] = "/tmp/tiltorama-level-XXXXXX";
+    static std::string dir;
 
-    if (!scratch.empty())
-        return scratch.c_str();
-    if (!mkdtemp(dir))
-        return NULL;
-
-    scratch = dir;
-    atexit(remove_scratch);
-
-    if (!fs_init(NULL) || !fs_set_write_dir(dir) || !fs_add_path(dir))
-        return NULL;
-
-    return scratch.c_str();
+    if (dir.empty() || dir != scratch_case_dir())
+        dir = scratch_fs_open();
+    return dir.empty() ? NULL : dir.c_str();
 }
 
 std::string level_read_bytes(const char *dir, const char *name)

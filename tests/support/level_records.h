@@ -13,8 +13,8 @@
 void level_make_cube(sol_file *fp);
 
 // Starts the virtual file system with its search path and write directory
-// on a fresh scratch directory, removed at exit; returns its host path, or
-// null when that fails. Each test runs in a process of its own.
+// on the case's scratch folder (scratch.h) the first time a case asks;
+// returns its host path, or null when that fails.
 const char *level_scratch_dir(void);
 
 // The whole content of a file in the scratch directory; empty when missing.

@@ -1,6 +1,7 @@
 #include "support/render_gl.h"
 
 #include <GL/gl.h>
+#include <dlfcn.h>
 #include <SDL.h>
 #include <png.h>
 #include <jpeglib.h>
@@ -16,39 +17,51 @@
 #include "presentation/solid_gl.h"
 #include "presentation/video.h"
 #include "support/level_block.h"
+#include "support/scratch.h"
 
 static std::string scratch;
-
-static void scratch_remove(void)
-{
-    std::error_code ec;
-    if (!scratch.empty())
-        std::filesystem::remove_all(scratch, ec);
-}
 
 const std::string &render_scratch(void)
 {
     return scratch;
 }
 
+// SDL unloads the window system's and GL's libraries when its video stops,
+// which the leak checker then cannot name or pass over. Holding them loaded
+// for the whole process keeps its reports readable when every case opens a
+// window of its own.
+static void render_pin_libraries(void)
+{
+    static const char *const libs[] = {
+        "libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXi.so.6", "libXcursor.so.1",
+        "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXxf86vm.so.1",
+        "libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+    };
+    static bool pinned;
+
+    if (!pinned)
+    {
+        pinned = true;
+        for (const char *lib : libs)
+            dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    }
+}
+
 int render_open(int w, int h, const char *data_dir)
 {
-    char tmpl[] = "/tmp/tiltorama-render.XXXXXX";
+    render_pin_libraries();
 
-    if (!mkdtemp(tmpl))
-        return 0;
-    scratch = tmpl;
-    atexit(scratch_remove);
-
-    if (!fs_init("/proc/self/exe"))
-        return 0;
-    if (!fs_set_write_dir(scratch.c_str()) || !fs_add_path(scratch.c_str()))
+    if ((scratch = scratch_fs_open()).empty())
         return 0;
     if (data_dir)
         fs_add_path(data_dir);
 
     config_init();
 
+    // A new context for every case: no list, texture or state of an earlier
+    // case may survive into this one.
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 0;
     if (!video_mode(0, w, h))

@@ -17,7 +17,7 @@
 // window of w x h pixels. 1 on success.
 int render_open(int w, int h, const char *data_dir);
 
-// Host path of the scratch directory, removed when the process ends.
+// Host path of the scratch directory, the case's own (scratch.h).
 const std::string &render_scratch(void);
 
 // Empty when the default material state holds, else one line per

@@ -62,12 +62,9 @@ TEST(SolcFixtures, DataLevelsAndModelsLoadAndStoreBackTheSameBytes)
 
 static std::string dict_value(const sol_file *f, const char *key)
 {
-    std::string v;
+    const char *v = sol_dict_get(f, key);
 
-    for (int i = 0; i < f->dc; i++)
-        if (strcmp(f->av + f->dv[i].ai, key) == 0)
-            v = f->av + f->dv[i].aj;
-    return v;
+    return v ? v : "";
 }
 
 TEST(SolcFixtures, FixturesHoldWhatTheirNamesSay)

@@ -13,6 +13,7 @@
 
 #include "ogg_write.h"
 #include "support/audio_clips.h"
+#include "support/scratch.h"
 #include "synth.h"
 
 static std::string read_text(const std::string &path)
@@ -388,8 +389,7 @@ TEST(Synth, MusicWrapsItsTailOntoTheStart)
 
 TEST(OggWrite, DecodesToExactlyTheFramesWritten)
 {
-    char dir[] = "/tmp/tiltorama-ogg.XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
+    const std::string dir = scratch_case_dir();
 
     for (int channels = 1; channels <= 2; channels++)
         for (long frames : { 1L, 1000L, 4096L, 12345L })
@@ -398,14 +398,13 @@ TEST(OggWrite, DecodesToExactlyTheFramesWritten)
             for (long i = 0; i < frames * channels; i++)
                 s[i] = 0.5f * (float) sin(i * 0.05);
 
-            std::string path = std::string(dir) + "/t.ogg";
+            std::string path = dir + "/t.ogg";
             ASSERT_TRUE(ogg_write(path.c_str(), s.data(), frames, channels, 0.1f, 7));
             audio_clip d = audio_clip_decode(path);
             EXPECT_EQ(d.channels, channels);
             EXPECT_EQ((long) d.s.size(), frames * channels) << frames;
             unlink(path.c_str());
         }
-    rmdir(dir);
 }
 
 TEST(OggWrite, RefusesAPathThatCannotBeWritten)

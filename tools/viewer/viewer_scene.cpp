@@ -41,14 +41,6 @@ void viewer_objects_free(void)
     part_free();
 }
 
-static int has_key(const sol_file *fp, const char *key)
-{
-    for (int i = 0; i < fp->dc; i++)
-        if (strcmp(fp->av + fp->dv[i].ai, key) == 0)
-            return 1;
-    return 0;
-}
-
 // The client learns everything from commands, the viewer's camera too.
 static void send(int type, const float *v, int n, int i = 0)
 {
@@ -103,7 +95,7 @@ int viewer_load(viewer_scene *s, const char *path, const char *grad)
     if (!game_client_init(path))
         return 0;
 
-    if (!has_key(game_client_file(), "grad") && grad)
+    if (!sol_dict_get(game_client_file(), "grad") && grad)
         back_init(grad, config_get_d(CONFIG_GEOMETRY));
 
     // The goals show open at once; a second of updates lets the goal ring
