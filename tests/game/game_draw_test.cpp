@@ -122,6 +122,7 @@ protected:
         jump_init(g);
         swch_init(g);
 
+        game_client_gl(1);
         ASSERT_EQ(1, game_client_init("draw.sol"));
         look_down();
         game_kill_fade();

@@ -31,14 +31,24 @@ static inline std::string gui_open_bare(int w, int h)
     config_set_d(CONFIG_WIDTH, w);
     config_set_d(CONFIG_HEIGHT, h);
 
+    // What an earlier case left in the table goes first, while its context
+    // (if any) still stands.
+    gui_free();
+
     testing::internal::CaptureStderr();
     gui_init();
+
+    // The pointer and the stick outlive gui_init: every case starts them as
+    // a new process would, the pointer at (0, 0) and both axes armed.
+    gui_point(0, 0, 0);
+    gui_stick(0, 1, 1);
     return testing::internal::GetCapturedStderr();
 }
 
 // A table with the game's font over a real w x h window.
 static inline bool gui_open_window(int w, int h)
 {
+    gui_free();
     if (!render_open(w, h, TEST_DATA_DIR))
         return false;
     config_set_d(CONFIG_TEXTURES, 1);

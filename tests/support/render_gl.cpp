@@ -28,14 +28,15 @@ const std::string &render_scratch(void)
 
 // SDL unloads the window system's and GL's libraries when its video stops,
 // which the leak checker then cannot name or pass over. Holding them loaded
-// for the whole process keeps its reports readable when every case opens a
-// window of its own.
+// for the whole process, from its start, keeps its reports readable when
+// the cases of one process open windows of their own.
 static void render_pin_libraries(void)
 {
     static const char *const libs[] = {
         "libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXi.so.6", "libXcursor.so.1",
         "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXxf86vm.so.1",
-        "libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+        "libGL.so.1", "libGLX_mesa.so.0", "libEGL.so.1", "libEGL_mesa.so.0",
+        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
     };
     static bool pinned;
 
@@ -47,9 +48,11 @@ static void render_pin_libraries(void)
     }
 }
 
+static const bool render_pinned = (render_pin_libraries(), true);
+
 int render_open(int w, int h, const char *data_dir)
 {
-    render_pin_libraries();
+    (void) render_pinned;
 
     if ((scratch = scratch_fs_open()).empty())
         return 0;

@@ -92,6 +92,10 @@ int viewer_load(viewer_scene *s, const char *path, const char *grad)
 {
     memset(s, 0, sizeof (*s));
 
+    // The viewer draws: its level needs GL objects, whatever an earlier
+    // headless user of the client asked for.
+    game_client_gl(1);
+
     if (!game_client_init(path))
         return 0;
 
