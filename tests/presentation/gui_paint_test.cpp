@@ -99,6 +99,7 @@ TEST(GuiPaint, PaintingGivesBackTheDefaultState)
 
 TEST(GuiPaint, WithoutTheFontTextsAreInvisibleAndBackgroundsStay)
 {
+    gui_free();                     // what an earlier case left, fonts and all
     ASSERT_TRUE(render_open(800, 600, NULL));
     testing::internal::CaptureStderr();
     gui_init();
