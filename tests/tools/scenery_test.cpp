@@ -185,3 +185,20 @@ TEST(Sky, ShippedSkiesJoinLeftAndRight)
     closedir(dp);
     EXPECT_GE(seen, 5);
 }
+
+// A mirror ball seen from in front shows the horizon behind the viewer in
+// its middle, the sky above and the ground below.
+TEST(Scenery, MirrorReflectsTheSkyAboveAndTheGroundBelow)
+{
+    image_pixels p = draw("kind mirror\nsize 64 64\nstop 0 0 0 0\nstop 1 250 250 250\n");
+    ASSERT_EQ(p.channels, 3);
+    EXPECT_NEAR(brightness(p, 32, 32), 125, 8);
+    int upper = 0, lower = 0;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 64; x++)
+        {
+            upper += brightness(p, x, y);
+            lower += brightness(p, x, 63 - y);
+        }
+    EXPECT_GT(upper * 2, lower * 3);
+}

@@ -21,6 +21,7 @@ static const char *data_levels[] = {
     "ball/basic-ball/basic-ball-solid.sol",
     "ball/glass-ball/glass-ball-inner.sol", "ball/glass-ball/glass-ball-solid.sol",
     "ball/glass-ball/glass-ball-outer.sol",
+    "ball/metal-ball/metal-ball-solid.sol", "ball/stone-ball/stone-ball-solid.sol",
     "map-demo/demo.sol", "map-medium/title.sol",
 };
 

@@ -10,7 +10,7 @@
 // glint; the surface textures of surface.h (tiles, checker, stone, brick,
 // wood, metal, grass, ice, sand, marble, stripes), which tile without a
 // seam; the sky sphere and the pictures of background levels of scenery.h
-// (sky, ridge, skyline, trees, puff, planet).
+// (sky, ridge, skyline, trees, puff, planet, mirror).
 //
 // The model textures are laid on by projection, so a model's centre falls on
 // a corner of the picture: "shift 0.5 0.5" moves a centred pattern there.

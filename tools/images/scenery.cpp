@@ -476,6 +476,47 @@ static void draw_planet(const image_desc &d, image_pixels *p)
     store(buf, 4, p);
 }
 
+// A sphere map of the sky of the description, for shiny surfaces: the
+// picture is what a mirror ball shows of its surroundings, seen from far
+// away along -z, up being up. A point of the disc has the normal of the
+// ball there; the colour is the sky's in the direction the view reflects
+// to. Outside the disc the picture keeps the rim's colour.
+static void draw_mirror(const image_desc &d, image_pixels *p)
+{
+    std::vector<float> buf((size_t) d.width * d.height * 3);
+
+    for (int r = 0; r < d.height; r++)
+        for (int c = 0; c < d.width; c++)
+        {
+            float x = 2 * (c + 0.5f) / d.width - 1, y = 1 - 2 * (r + 0.5f) / d.height;
+            float rr = x * x + y * y;
+            if (rr > 0.998f)
+            {
+                float k = sqrtf(0.998f / rr);
+                x *= k;
+                y *= k;
+                rr = 0.998f;
+            }
+            float n[3] = { x, y, sqrtf(1 - rr) };
+            // The view (0, 0, 1) reflected about the normal.
+            float R[3] = { 2 * n[2] * n[0], 2 * n[2] * n[1], 2 * n[2] * n[2] - 1 };
+            float t = 0.5f + asinf(paint_clamp(R[1], -1, 1)) / PI_F;
+            float *q = pixel(buf, d, c, r, 3);
+            sky_color(d, t, q);
+            if (d.sun[2] > 0)
+            {
+                float s = atan2f(R[2], R[0]) / (2 * PI_F);
+                float v[3];
+                sky_dir(s - floorf(s), t, v);
+                float a = sun_angle(d, v), rad = d.sun[2];
+                float light = d.glow * expf(-a / (3 * rad)) + (1 - paint_smooth(rad * 0.7f, rad, a));
+                for (int i = 0; i < 3; i++)
+                    q[i] += (d.sun_color[i] - q[i] * 0.5f) * paint_clamp(light, 0, 1);
+            }
+        }
+    store(buf, 3, p);
+}
+
 static const struct
 {
     const char *kind;
@@ -486,6 +527,7 @@ static const struct
     { "trees",   draw_trees   },
     { "puff",    draw_puff    },
     { "planet",  draw_planet  },
+    { "mirror",  draw_mirror  },
 };
 
 bool scenery_is_kind(const std::string &kind)
@@ -502,6 +544,11 @@ bool scenery_draw(const image_desc &d, image_pixels *p, std::string *err)
 {
     if (d.kind == "sky")
         return draw_sky(d, p, err);
+    if (d.kind == "mirror" && d.stops.empty())
+    {
+        *err = "a mirror needs at least one stop";
+        return false;
+    }
     for (const auto &k : kinds)
         if (d.kind == k.kind)
         {

@@ -7,7 +7,8 @@
 // stars. The other kinds are pictures for the billboards of background
 // levels, with clear air around them: mountain ridges ("ridge"), a city
 // skyline ("skyline"), a line of trees ("trees"), a cloud ("puff") and a
-// planet ("planet"). Ridges, skylines and tree lines repeat across, and
+// planet ("planet"). A "mirror" is the sphere map a shiny ball shows of a
+// sky given like the sky's. Ridges, skylines and tree lines repeat across, and
 // every picture of one kind meets the next at the same height ("edge"), so
 // that billboards standing side by side join.
 
