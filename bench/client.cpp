@@ -16,6 +16,7 @@
 #include "bench_level.h"
 #include "core/cmd.h"
 #include "game/game_client.h"
+#include "game/game_common.h"
 #include "game/game_proxy.h"
 #include "game/game_server.h"
 
@@ -25,7 +26,7 @@ typedef std::vector<game_command> update;
 #define BATCH SERVER_UPS            // updates queued for the client at a time
 
 static update              start;   // the load and the fly-in
-static std::vector<update> updates; // one attempt, update by update
+static std::vector<update> updates; // one attempt to its end, update by update
 
 static double server_ns;            // per tick, of the longest run
 static double client_ns;            // per update, of the longest run
@@ -39,7 +40,6 @@ static update take(void)
     while ((cmd = game_proxy_deq()) != nullptr)
     {
         u.push_back(*cmd);
-        free(cmd);
     }
     return u;
 }
@@ -51,7 +51,6 @@ static void drop(void)
     while ((cmd = game_proxy_deq()) != nullptr)
     {
         cmd_free(cmd);
-        free(cmd);
     }
 }
 
@@ -76,7 +75,8 @@ static void record(void)
     game_set_fly(0.0f, nullptr);
     start = take();
 
-    for (long n = 0; n < ATTEMPT_TICKS; n++)
+    // Until the attempt ends, as the play screen would stop it.
+    for (long n = 0; n < ATTEMPT_TICKS && game_server_status() == STATUS_NONE; n++)
     {
         bench_steer(n);
         game_server_step(1.0f / SERVER_UPS);
@@ -103,7 +103,7 @@ static void BM_ServerTick(benchmark::State &state)
 
         drop();
 
-        if (++n == ATTEMPT_TICKS)
+        if (++n == (long) updates.size())
         {
             game_server_init(BENCH_LEVEL, 0, 0);
             game_set_fly(0.0f, nullptr);

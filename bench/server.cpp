@@ -35,7 +35,6 @@ static int drain(void)
         if (cmd->type == CMD_STATUS)
             end = 1;
         cmd_free(cmd);
-        free(cmd);
     }
     return end;
 }

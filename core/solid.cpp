@@ -667,6 +667,7 @@ void sol_free(sol_file *fp)
     free(fp->wv);
     free(fp->dv);
     free(fp->iv);
+    free(fp->lbv);
 
     memset(fp, 0, sizeof (*fp));
 }

@@ -185,6 +185,13 @@ struct sol_dict
     int aj;                         // byte offset of the value
 };
 
+// The bounds of every corner and edge end of a lump.
+struct sol_box
+{
+    float lo[3];
+    float hi[3];
+};
+
 // Every array is a heap block of exactly its count elements, null when the
 // count is 0, owned by the record and freed by sol_free.
 struct sol_file
@@ -211,6 +218,11 @@ struct sol_file
     sol_view      *wv;
     sol_dict      *dv;
     int           *iv;
+
+    // Run-time, never stored: the box of each lump (lc of them), made by
+    // the physics when it first steps the level, which moves no corner;
+    // null until then.
+    sol_box       *lbv;
 };
 
 // The dictionary. Key and value of entry i as texts of the text area, or

@@ -308,13 +308,7 @@ static int sol_test_side(float *t, float *Q, const sol_ball *up,
     return 1;
 }
 
-// The box around every corner and edge end of a lump.
-struct lump_box
-{
-    float lo[3], hi[3];
-};
-
-static inline void box_grow(lump_box *b, const float *p)
+static inline void box_grow(sol_box *b, const float *p)
 {
     // Plain selections compile to branch-free min and max.
     b->lo[0] = (p[0] < b->lo[0]) ? p[0] : b->lo[0];
@@ -325,9 +319,9 @@ static inline void box_grow(lump_box *b, const float *p)
     b->hi[2] = (p[2] > b->hi[2]) ? p[2] : b->hi[2];
 }
 
-static lump_box sol_lump_box(const sol_file *fp, const sol_lump *lp)
+static sol_box sol_lump_box(const sol_file *fp, const sol_lump *lp)
 {
-    lump_box b = { { +INFINITY, +INFINITY, +INFINITY },
+    sol_box b = { { +INFINITY, +INFINITY, +INFINITY },
                    { -INFINITY, -INFINITY, -INFINITY } };
 
     // The builder lists a lump's corners as one run of vertices, from first
@@ -359,69 +353,34 @@ static lump_box sol_lump_box(const sol_file *fp, const sol_lump *lp)
     return b;
 }
 
-// While sol_step runs, nothing moves the level's corners, so the box of a
-// lump is made once per step, when first needed, and kept here by lump
-// index: a stamp equal to box_step marks a box made in the running step.
-// Outside a step the boxes are made afresh for each test.
-static const sol_file *box_file;
-static lump_box       *box_v;
-static unsigned int   *box_stamp;
-static int             box_cap;
-static unsigned int    box_step;
-
-static void sol_box_cache_begin(const sol_file *fp)
+// Nothing moves the level's corners (a body moves its lumps by an offset),
+// so the boxes are made once per level, when it is first stepped, and kept
+// in the record. A level never stepped has its boxes made afresh for each
+// test, and so has one whose boxes could not be allocated.
+static void sol_make_boxes(sol_file *fp)
 {
-    box_file = NULL;
+    if (fp->lbv || fp->lc <= 0)
+        return;
 
-    if (fp->lc > box_cap)
-    {
-        lump_box *v = (lump_box *) realloc(box_v, (size_t) fp->lc * sizeof (*v));
+    sol_box *v = (sol_box *) malloc((size_t) fp->lc * sizeof (*v));
 
-        if (v)
-            box_v = v;
+    if (!v)
+        return;
 
-        unsigned int *st = (unsigned int *) realloc(box_stamp, (size_t) fp->lc * sizeof (*st));
+    for (int i = 0; i < fp->lc; i++)
+        v[i] = sol_lump_box(fp, fp->lv + i);
 
-        if (st)
-            box_stamp = st;
-
-        if (!v || !st)
-            return;
-
-        for (int i = box_cap; i < fp->lc; i++)
-            box_stamp[i] = 0;
-
-        box_cap = fp->lc;
-    }
-
-    // Stamp 0 is never current, so a wrapped counter starts every box anew.
-    if (++box_step == 0)
-    {
-        for (int i = 0; i < box_cap; i++)
-            box_stamp[i] = 0;
-        box_step = 1;
-    }
-    box_file = fp;
+    fp->lbv = v;
 }
 
-static void sol_box_cache_end(void)
-{
-    box_file = NULL;
-}
-
-static lump_box sol_lump_box_cached(const sol_file *fp, const sol_lump *lp)
+static sol_box sol_lump_box_kept(const sol_file *fp, const sol_lump *lp)
 {
     const ptrdiff_t li = lp - fp->lv;
 
-    if (fp != box_file || li < 0 || li >= fp->lc)
-        return sol_lump_box(fp, lp);
+    if (fp->lbv && li >= 0 && li < fp->lc)
+        return fp->lbv[li];
 
-    if (box_stamp[li] != box_step)
-    {
-        box_v[li] = sol_lump_box(fp, lp);
-        box_stamp[li] = box_step;
-    }
-    return box_v[li];
+    return sol_lump_box(fp, lp);
 }
 
 // The reach of the corner and edge tests of a lump, squared, or a negative
@@ -435,7 +394,7 @@ static float sol_lump_reach(const sol_ball *up, const sol_file *fp,
                             const sol_lump *lp, const float *o,
                             const float *w, float u)
 {
-    const lump_box b = sol_lump_box_cached(fp, lp);
+    const sol_box b = sol_lump_box_kept(fp, lp);
     float V[3], X[3];
 
     v_sub(V, up->v, w);
@@ -888,7 +847,7 @@ float sol_step(sol_file *fp, const float *g, float dt, int ui)
     float bump = 0.0f;
 
     defer_cmds = 1;
-    sol_box_cache_begin(fp);
+    sol_make_boxes(fp);
 
     if (0 <= ui && ui < fp->uc)
     {
@@ -923,7 +882,6 @@ float sol_step(sol_file *fp, const float *g, float dt, int ui)
         sol_pendulum(up, vstart, g, dt);
     }
 
-    sol_box_cache_end();
     sol_cmd_deliver();
     defer_cmds = 0;
 

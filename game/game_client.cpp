@@ -388,7 +388,6 @@ void game_client_step(fs_file fh)
 
         // The name a command carries goes with it, applied or not.
         cmd_free(cmd);
-        free(cmd);
     }
 }
 

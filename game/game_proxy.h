@@ -14,8 +14,9 @@
 void game_proxy_enq(const game_command *cmd);
 
 // The oldest command, removed from the queue, or null when it is empty. The
-// caller owns the record and the string it carries, and frees both (cmd_free,
-// then free).
+// record is the queue's and stays valid until the next game_proxy_deq (or
+// game_proxy_clr); the string it carries is the caller's, who frees it
+// with cmd_free.
 game_command *game_proxy_deq(void);
 
 // Discards every queued command with the string it carries.

@@ -19,6 +19,7 @@ static unsigned int part_text_squiggle;     // "png/squiggle.png": jump sprites
 
 static float goal_height;                   // heights of the last reset
 static float jump_height;
+static int   coin_top;                      // one past the last coin particle that may live
 
 // Shares rand with the rest of the game and is never seeded, as the game
 // relies on for its look; RAND_MAX is 2^31 - 1 here.
@@ -34,6 +35,7 @@ void part_reset(float zh, float jh)
 
     for (particle &q : part_coin)
         q.alpha = 0.0f;
+    coin_top = 0;
 
     for (particle &q : part_goal)
     {
@@ -146,11 +148,18 @@ void part_burst(const float *p, const float *c)
         q.t = 0.0f;
         q.w = s * 180.0f / PI;
         n++;
+
+        if (coin_top < i + 1)
+            coin_top = i + 1;
     }
 }
 
-static void part_fall(particle *pool, int n, const float *g, float dt)
+// Steps the first n particles of a pool; returns one past the last that
+// still lives.
+static int part_fall(particle *pool, int n, const float *g, float dt)
 {
+    int top = 0;
+
     for (int i = 0; i < n; i++)
     {
         particle &q = pool[i];
@@ -165,25 +174,42 @@ static void part_fall(particle *pool, int n, const float *g, float dt)
             q.v[k] += g[k] * dt;
             q.p[k] += q.v[k] * dt;
         }
+
+        if (q.alpha > 0.0f)
+            top = i + 1;
     }
+    return top;
 }
 
 void part_step(const float *g, float dt)
 {
-    part_fall(part_coin, PART_MAX_COIN, g, dt);
+    // The client steps the particles every update: only the coin particles
+    // that may live are visited.
+    coin_top = part_fall(part_coin, coin_top, g, dt);
 
     if (g[1] > 0.0f)
         part_fall(part_goal, PART_MAX_GOAL, g, dt);
     else
+    {
+        // The whole ring turns by the same angle: one sine and cosine serve
+        // every particle, (sin t, cos t) turning into (sin, cos) of t + a.
+        const float a = 30.0f * dt * PI / 180.0f;
+        const float c = cosf(a);
+        const float s = sinf(a);
+
         for (particle &q : part_goal)
         {
             if (q.alpha <= 0.0f)
                 continue;
 
+            const float x = q.p[0];
+            const float z = q.p[2];
+
             q.t += 30.0f * dt;
-            q.p[0] = sinf(q.t * PI / 180.0f);
-            q.p[2] = cosf(q.t * PI / 180.0f);
+            q.p[0] = x * c + z * s;
+            q.p[2] = z * c - x * s;
         }
+    }
 
     for (particle &q : part_jump)
     {

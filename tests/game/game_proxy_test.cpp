@@ -41,7 +41,6 @@ TEST(GameProxy, CommandsComeOutInTheOrderTheyWentIn)
         EXPECT_EQ(cmd->type, t);
         for (int n = 0; n < CMD_WORDS; n++)
             EXPECT_EQ(cmd->w[n].i, t * 10 + n);
-        free(cmd);
     }
     EXPECT_EQ(game_proxy_deq(), nullptr);
 }
@@ -70,7 +69,6 @@ TEST(GameProxy, QueuedCopyKeepsEveryWordAndIgnoresLaterChanges)
         EXPECT_EQ(out->w[n].i, n);
 
     cmd_free(out);
-    free(out);
 }
 
 // Under the leak checker this also shows that discarded names are freed.
@@ -98,6 +96,39 @@ TEST(GameProxy, ClearDiscardsCommandsWithTheirNamesAndQueueStaysUsable)
 
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->type, CMD_COINS);
-    free(out);
+    EXPECT_EQ(game_proxy_deq(), nullptr);
+}
+
+// The queue keeps its records in a ring that wraps and grows: taking some
+// out and putting many more in keeps the order, and a record taken stays as
+// it was while others are queued.
+TEST(GameProxy, OrderHoldsAcrossWrapAndGrowth)
+{
+    int in = 0, out = 0;
+    auto put = [&in](int n) { for (int k = 0; k < n; k++, in++) { game_command c = make(CMD_TIMER, in); game_proxy_enq(&c); } };
+    auto take = [&out](int n)
+    {
+        for (int k = 0; k < n; k++, out++)
+        {
+            game_command *c = game_proxy_deq();
+            ASSERT_NE(c, nullptr);
+            ASSERT_EQ(c->w[0].i, out * 10) << "record " << out;
+        }
+    };
+
+    put(50);
+    take(30);
+    put(40);
+    take(10);
+
+    game_command *held = game_proxy_deq();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->w[0].i, out * 10);
+    out++;
+
+    put(1000);
+    EXPECT_EQ(held->w[0].i, (out - 1) * 10);
+
+    take(in - out);
     EXPECT_EQ(game_proxy_deq(), nullptr);
 }

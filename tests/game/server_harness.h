@@ -76,7 +76,6 @@ static inline update harness_drain(fs_file fh = nullptr)
             s.w[0].s = nullptr;
         }
         cmd_free(cmd);
-        free(cmd);
         out.push_back(s);
     }
     return out;
