@@ -39,9 +39,10 @@ TEST(Route, StepsTakeTheirNumbersOptionsAndDefaults)
                           "route tilt -5 20 0.5\n"
                           "route camera manual\n"
                           "route turn -45 rate=2\n"
-                          "  route until 7.5\n",
+                          "  route until 7.5\n"
+                          "route heading 135\n",
                           "t.lvs", err), 1) << err;
-    ASSERT_EQ(r.steps.size(), 7u);
+    ASSERT_EQ(r.steps.size(), 8u);
 
     const route_step &go = r.steps[0];
     EXPECT_EQ(go.kind, ROUTE_GO);
@@ -70,6 +71,9 @@ TEST(Route, StepsTakeTheirNumbersOptionsAndDefaults)
     EXPECT_FLOAT_EQ(r.steps[5].rate, 2.0f);
     EXPECT_EQ(r.steps[6].kind, ROUTE_UNTIL);
     EXPECT_EQ(r.steps[6].line, 8);
+    EXPECT_EQ(r.steps[7].kind, ROUTE_HEADING);
+    EXPECT_FLOAT_EQ(r.steps[7].turn, 135.0f);
+    EXPECT_FLOAT_EQ(r.steps[7].rate, 1.0f);
 }
 
 TEST(Route, WrongLinesGiveFileLineAndMessage)

@@ -515,6 +515,22 @@ static void follow(float acc[3], float tilt[2], int *raw)
                 done = 1;
             break;
         }
+        case ROUTE_HEADING:
+        {
+            hold(acc);
+
+            // The heading of the view, degrees: the rotation input turns
+            // it by rate x 90 degrees a second, the shorter way round.
+            const float h    = atan2f(P.e2[0], P.e2[2]) / RAD;
+            const float left = remainderf(s->turn - h, 360.0f);
+            const float step = s->rate * 90.0f * DT;
+
+            if (fabsf(left) > step * 0.5f)
+                P.rot = copysignf(fminf(s->rate, fabsf(left) / (90.0f * DT)), left);
+            else
+                done = 1;
+            break;
+        }
         }
 
         if (!done)

@@ -247,9 +247,9 @@ static int parse_step(const route_words &a, route_step *s, char *err, const char
                     (a.word[0] == "lazy")  ? CAMERA_LAZY  : CAMERA_MANUAL;
         return 1;
     }
-    if (a.kind == "turn")
+    if (a.kind == "turn" || a.kind == "heading")
     {
-        s->kind = ROUTE_TURN;
+        s->kind = (a.kind == "turn") ? ROUTE_TURN : ROUTE_HEADING;
         s->rate = TURN_RATE;
 
         if (!check_words(a, 1, "rate", "", err, name, line))

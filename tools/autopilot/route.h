@@ -19,7 +19,8 @@ enum route_kind
     ROUTE_AWAIT,                    // stay until a moving body has come to a place
     ROUTE_TILT,                     // hold the floor at a fixed tilt for a while
     ROUTE_CAMERA,                   // choose the camera mode
-    ROUTE_TURN                      // turn the camera by an angle
+    ROUTE_TURN,                     // turn the camera by an angle
+    ROUTE_HEADING                   // turn the camera until it looks a given way
 };
 
 struct route_step
@@ -35,8 +36,9 @@ struct route_step
     float t;                        // wait, tilt: seconds; until: seconds since play began
     float tilt[2];                  // tilt: degrees forward and to the right of the view
     int   camera;                   // camera: CAMERA_* mode
-    float turn;                     // turn: degrees, positive as the rotate-right key
-    float rate;                     // turn: rotation input, 0 to 10
+    float turn;                     // turn: degrees, positive as the rotate-right key;
+                                    // heading: the heading wanted, degrees
+    float rate;                     // turn, heading: rotation input, 0 to 10
     int   line;                     // line of the source, for messages
 };
 
