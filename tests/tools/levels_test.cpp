@@ -16,6 +16,7 @@
 
 #include "core/config.h"
 #include "core/fs.h"
+#include "core/solid.h"
 #include "game/demo.h"
 #include "game/game_client.h"
 #include "game/game_common.h"
@@ -228,6 +229,21 @@ TEST(Levels, SetsLoadWithTheirLevelsPicturesAndSongs)
             {
                 EXPECT_TRUE(fs_exists(lv->song)) << lv->file << ": " << lv->song;
             }
+
+            // The sky and the background level it is drawn in front of.
+            sol_file head = {};
+
+            ASSERT_EQ(sol_load_only_head(&head, lv->file), 1) << lv->file;
+            for (const char *key : { "grad", "back" })
+            {
+                const char *name = sol_dict_get(&head, key);
+
+                if (name)
+                {
+                    EXPECT_TRUE(fs_exists(name)) << lv->file << ": " << name;
+                }
+            }
+            sol_free(&head);
         }
     }
     set_quit();

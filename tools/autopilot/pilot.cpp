@@ -174,13 +174,9 @@ void pilot_trace(FILE *fp)
 
 static int dict_int(const sol_file *fp, const char *key)
 {
-    int v = 0;
+    const char *v = sol_dict_get(fp, key);
 
-    for (int i = 0; i < fp->dc; i++)
-        if (strcmp(fp->av + fp->dv[i].ai, key) == 0)
-            v = atoi(fp->av + fp->dv[i].aj);
-
-    return v;
+    return v ? atoi(v) : 0;
 }
 
 // The moving body one of whose solids holds the point o where the source
