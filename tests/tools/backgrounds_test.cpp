@@ -2,7 +2,6 @@
 // camera, drawn in front of the sky sphere, whose rings close round the
 // horizon.
 
-#include <dirent.h>
 #include <math.h>
 #include <sys/stat.h>
 
@@ -15,22 +14,13 @@
 
 #include "core/fs.h"
 #include "core/solid.h"
+#include "support/data_files.h"
 
 static std::vector<std::string> background_levels(void)
 {
     std::vector<std::string> names;
-    std::string dir = std::string(TEST_DATA_DIR) + "/map-back";
-    if (DIR *dp = opendir(dir.c_str()))
-    {
-        while (struct dirent *e = readdir(dp))
-        {
-            std::string n = e->d_name;
-            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".sol") == 0)
-                names.push_back("map-back/" + n);
-        }
-        closedir(dp);
-    }
-    std::sort(names.begin(), names.end());
+    for (const std::string &n : data_files(std::string(TEST_DATA_DIR) + "/map-back", ".sol"))
+        names.push_back("map-back/" + n);
     return names;
 }
 

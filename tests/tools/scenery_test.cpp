@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -8,26 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "images.h"
+#include "picture_draw.h"
+#include "support/data_files.h"
 #include "support/image_fixtures.h"
-
-static image_pixels draw(const std::string &text)
-{
-    image_desc d;
-    image_pixels p;
-    std::string err;
-    EXPECT_TRUE(image_parse(text, &d, &err)) << err;
-    EXPECT_TRUE(image_draw(d, &p, &err)) << text << ": " << err;
-    return p;
-}
-
-static const unsigned char *at(const image_pixels &p, int x, int y)
-{
-    return &p.data[((size_t) y * p.width + x) * p.channels];
-}
 
 static int brightness(const image_pixels &p, int x, int y)
 {
-    const unsigned char *q = at(p, x, y);
+    const unsigned char *q = picture_at(p, x, y);
     return (q[0] + q[1] + q[2]) / 3;
 }
 
@@ -35,7 +21,7 @@ static int brightness(const image_pixels &p, int x, int y)
 static int outline_row(const image_pixels &p, int x)
 {
     for (int y = 0; y < p.height; y++)
-        if (at(p, x, y)[3] >= 128)
+        if (picture_at(p, x, y)[3] >= 128)
             return y;
     return p.height;
 }
@@ -44,7 +30,7 @@ static const char *const sky = "kind sky\nsize 256 128\nstop 0 40 40 40\nstop 1 
 
 TEST(Sky, SunStarsAndCloudsStayAboveTheHorizon)
 {
-    image_pixels p = draw(std::string(sky) + "sun 0.25 30 4\nsun_color 255 240 200\nglow 0.5\n"
+    image_pixels p = picture_draw(std::string(sky) + "sun 0.25 30 4\nsun_color 255 240 200\nglow 0.5\n"
                           "clouds 0.6\nstars 400\n");
     ASSERT_EQ(p.channels, 3);
 
@@ -74,11 +60,10 @@ TEST(Sky, SunStarsAndCloudsStayAboveTheHorizon)
     EXPECT_GT(spread, 40);
 }
 
-// Its columns go once around: the first and last join, even with the sun
-// and clouds on the seam.
-TEST(Sky, LeftAndRightEdgesJoin)
+// True when the last column leads into the first no more steeply than
+// any column inside leads into the next.
+static bool joins_round(const image_pixels &p)
 {
-    image_pixels p = draw(std::string(sky) + "sun 0 20 5\nclouds 0.7\n");
     int worst = 0, inside = 0;
     for (int y = 0; y < p.height; y++)
     {
@@ -86,7 +71,14 @@ TEST(Sky, LeftAndRightEdgesJoin)
         for (int x = 1; x < p.width; x++)
             inside = std::max(inside, abs(brightness(p, x, y) - brightness(p, x - 1, y)));
     }
-    EXPECT_LE(worst, inside + 1);
+    return worst <= inside + 1;
+}
+
+// Its columns go once around: the first and last join, even with the sun
+// and clouds on the seam.
+TEST(Sky, LeftAndRightEdgesJoin)
+{
+    EXPECT_TRUE(joins_round(picture_draw(std::string(sky) + "sun 0 20 5\nclouds 0.7\n")));
 }
 
 // Ridges, skylines and tree lines stand on clear air, fade out at their
@@ -97,13 +89,13 @@ TEST(Scenery, OutlinesMeetTheirNeighboursAtTheEdgeHeight)
         for (int seed : { 1, 2, 3 })
         {
             SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
-            image_pixels p = draw(std::string("kind ") + kind + "\nsize 256 64\ncount 3\nedge 0.5\n"
+            image_pixels p = picture_draw(std::string("kind ") + kind + "\nsize 256 64\ncount 3\nedge 0.5\n"
                                   "amplitude 0.3\nmargin 0.2\nseed " + std::to_string(seed) + "\n");
             ASSERT_EQ(p.channels, 4);
             for (int x = 0; x < p.width; x++)
-                EXPECT_EQ(at(p, x, 0)[3], 0) << x;                  // clear above
+                EXPECT_EQ(picture_at(p, x, 0)[3], 0) << x;                  // clear above
             for (int x = 0; x < p.width; x++)
-                EXPECT_LT(at(p, x, p.height - 1)[3], 40) << x;      // faded foot
+                EXPECT_LT(picture_at(p, x, p.height - 1)[3], 40) << x;      // faded foot
 
             int left = outline_row(p, 0), right = outline_row(p, p.width - 1);
             EXPECT_NEAR(left, right, 2);
@@ -116,41 +108,41 @@ TEST(Scenery, OutlinesMeetTheirNeighboursAtTheEdgeHeight)
 
 TEST(Scenery, SkylineHasLitWindowsOnDarkBuildings)
 {
-    image_pixels p = draw("kind skyline\nsize 256 128\ncount 8\ncolor 30 30 40\ncolor2 60 60 80\n"
+    image_pixels p = picture_draw("kind skyline\nsize 256 128\ncount 8\ncolor 30 30 40\ncolor2 60 60 80\n"
                           "lines 255 220 120\nnoise 0.5\nedge 0.5\namplitude 0.3\nmargin 0.1\n");
     int lit = 0, dark = 0;
     for (int y = 0; y < p.height; y++)
         for (int x = 0; x < p.width; x++)
-            if (at(p, x, y)[3] == 255)
-                (at(p, x, y)[0] > 200 ? lit : dark)++;
+            if (picture_at(p, x, y)[3] == 255)
+                (picture_at(p, x, y)[0] > 200 ? lit : dark)++;
     EXPECT_GT(lit, 100);
     EXPECT_GT(dark, lit * 3);
-    EXPECT_EQ(at(p, 0, 0)[3], 0);
+    EXPECT_EQ(picture_at(p, 0, 0)[3], 0);
 }
 
 TEST(Scenery, PuffsAndPlanetsAreClearAtTheirEdges)
 {
-    image_pixels puff = draw("kind puff\nsize 128 64\ncount 4\nalpha 0.9\n");
-    image_pixels planet = draw("kind planet\nsize 64 64\ncount 4\ncolor 200 150 100\ncolor2 150 100 60\n"
+    image_pixels puff = picture_draw("kind puff\nsize 128 64\ncount 4\nalpha 0.9\n");
+    image_pixels planet = picture_draw("kind planet\nsize 64 64\ncount 4\ncolor 200 150 100\ncolor2 150 100 60\n"
                                "lines 150 200 255\nalpha 0.8\n");
     for (const image_pixels *p : { &puff, &planet })
     {
         ASSERT_EQ(p->channels, 4);
         for (int i = 0; i < p->width; i++)
         {
-            EXPECT_EQ(at(*p, i, 0)[3], 0);
-            EXPECT_EQ(at(*p, i, p->height - 1)[3], 0);
+            EXPECT_EQ(picture_at(*p, i, 0)[3], 0);
+            EXPECT_EQ(picture_at(*p, i, p->height - 1)[3], 0);
         }
         for (int i = 0; i < p->height; i++)
         {
-            EXPECT_EQ(at(*p, 0, i)[3], 0);
-            EXPECT_EQ(at(*p, p->width - 1, i)[3], 0);
+            EXPECT_EQ(picture_at(*p, 0, i)[3], 0);
+            EXPECT_EQ(picture_at(*p, p->width - 1, i)[3], 0);
         }
     }
-    EXPECT_GT(at(puff, 64, 32)[3], 150);
+    EXPECT_GT(picture_at(puff, 64, 32)[3], 150);
 
     // The planet is solid, lit from the upper left.
-    EXPECT_EQ(at(planet, 32, 32)[3], 255);
+    EXPECT_EQ(picture_at(planet, 32, 32)[3], 255);
     EXPECT_GT(brightness(planet, 22, 22), brightness(planet, 42, 42) + 40);
 }
 
@@ -158,39 +150,23 @@ TEST(Scenery, PuffsAndPlanetsAreClearAtTheirEdges)
 TEST(Sky, ShippedSkiesJoinLeftAndRight)
 {
     std::string dir = std::string(TEST_DATA_DIR) + "/back";
-    DIR *dp = opendir(dir.c_str());
-    ASSERT_NE(dp, nullptr) << dir;
-
-    int seen = 0;
-    while (struct dirent *e = readdir(dp))
+    std::vector<std::string> names = data_files(dir, ".png");
+    for (const std::string &name : names)
     {
-        std::string name = e->d_name;
-        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0)
-            continue;
         SCOPED_TRACE(name);
         image_pixels p;
         p.channels = 3;
         ASSERT_TRUE(png_decode_rgb(dir + "/" + name, &p.width, &p.height, &p.data));
-
-        int worst = 0, inside = 0;
-        for (int y = 0; y < p.height; y++)
-        {
-            worst = std::max(worst, abs(brightness(p, 0, y) - brightness(p, p.width - 1, y)));
-            for (int x = 1; x < p.width; x++)
-                inside = std::max(inside, abs(brightness(p, x, y) - brightness(p, x - 1, y)));
-        }
-        EXPECT_LE(worst, inside + 1);
-        seen++;
+        EXPECT_TRUE(joins_round(p));
     }
-    closedir(dp);
-    EXPECT_GE(seen, 5);
+    EXPECT_GE(names.size(), 5u);
 }
 
 // A mirror ball seen from in front shows the horizon behind the viewer in
 // its middle, the sky above and the ground below.
 TEST(Scenery, MirrorReflectsTheSkyAboveAndTheGroundBelow)
 {
-    image_pixels p = draw("kind mirror\nsize 64 64\nstop 0 0 0 0\nstop 1 250 250 250\n");
+    image_pixels p = picture_draw("kind mirror\nsize 64 64\nstop 0 0 0 0\nstop 1 250 250 250\n");
     ASSERT_EQ(p.channels, 3);
     EXPECT_NEAR(brightness(p, 32, 32), 125, 8);
     int upper = 0, lower = 0;

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,24 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "images.h"
+#include "picture_draw.h"
 #include "noise.h"
 #include "surface.h"
+#include "support/data_files.h"
 #include "support/image_fixtures.h"
-
-static image_pixels draw(const std::string &text)
-{
-    image_desc d;
-    image_pixels p;
-    std::string err;
-    EXPECT_TRUE(image_parse(text, &d, &err)) << err;
-    EXPECT_TRUE(image_draw(d, &p, &err)) << text << ": " << err;
-    return p;
-}
-
-static const unsigned char *at(const image_pixels &p, int x, int y)
-{
-    return &p.data[((size_t) y * p.width + x) * p.channels];
-}
 
 // How much a picture changes from one column (or row) to the next: across
 // its wrap-around seam, and at most between two neighbouring columns (rows)
@@ -45,7 +31,7 @@ static double column_step(const image_pixels &p, int a, int b)
     double sum = 0;
     for (int y = 0; y < p.height; y++)
         for (int c = 0; c < 3; c++)
-            sum += abs(at(p, a, y)[c] - at(p, b, y)[c]);
+            sum += abs(picture_at(p, a, y)[c] - picture_at(p, b, y)[c]);
     return sum / p.height / 3;
 }
 
@@ -54,7 +40,7 @@ static double row_step(const image_pixels &p, int a, int b)
     double sum = 0;
     for (int x = 0; x < p.width; x++)
         for (int c = 0; c < 3; c++)
-            sum += abs(at(p, x, a)[c] - at(p, x, b)[c]);
+            sum += abs(picture_at(p, x, a)[c] - picture_at(p, x, b)[c]);
     return sum / p.width / 3;
 }
 
@@ -147,7 +133,7 @@ TEST(SurfaceTextures, PicturesRepeatWithoutASeam)
     for (const char *kind : surface_kinds)
     {
         SCOPED_TRACE(kind);
-        image_pixels p = draw(std::string("kind ") + kind + "\nsize 96 64\ncount 4\n"
+        image_pixels p = picture_draw(std::string("kind ") + kind + "\nsize 96 64\ncount 4\n"
                               "color 200 160 90\ncolor2 60 90 160\nlines 20 20 20\n");
         ASSERT_EQ(p.channels, 3);
         seam_steps a = across(p), b = down(p);
@@ -160,12 +146,12 @@ TEST(SurfaceTextures, PicturesRepeatWithoutASeam)
 // it fails.
 TEST(SurfaceTextures, SeamTestFindsAPictureThatDoesNotRepeat)
 {
-    image_pixels p = draw("kind stone\nsize 80 80\ncount 4\n");
+    image_pixels p = picture_draw("kind stone\nsize 80 80\ncount 4\n");
     image_pixels q = p;
     q.width = 60;
     q.data.clear();
     for (int y = 0; y < p.height; y++)
-        q.data.insert(q.data.end(), at(p, 0, y), at(p, 60, y));
+        q.data.insert(q.data.end(), picture_at(p, 0, y), picture_at(p, 60, y));
     EXPECT_TRUE(across(p).seamless());
     EXPECT_FALSE(across(q).seamless());
 }
@@ -174,20 +160,20 @@ TEST(SurfaceTextures, PatternsTakeTheirColours)
 {
     // A checker's squares alternate between the two colours; in the middle
     // of a joint the grout has the joints' colour.
-    image_pixels c = draw("kind checker\nsize 64 64\ncount 4\ncolor 250 0 0\ncolor2 0 0 250\n"
+    image_pixels c = picture_draw("kind checker\nsize 64 64\ncount 4\ncolor 250 0 0\ncolor2 0 0 250\n"
                           "lines 0 250 0\njoint 0.2\nbevel 0\nnoise 0\n");
-    EXPECT_GT(at(c, 8, 8)[0], 200);
-    EXPECT_LT(at(c, 8, 8)[2], 40);
-    EXPECT_GT(at(c, 24, 8)[2], 200);
-    EXPECT_LT(at(c, 24, 8)[0], 40);
-    EXPECT_GT(at(c, 16, 8)[1], 200);                    // on the joint between them
+    EXPECT_GT(picture_at(c, 8, 8)[0], 200);
+    EXPECT_LT(picture_at(c, 8, 8)[2], 40);
+    EXPECT_GT(picture_at(c, 24, 8)[2], 200);
+    EXPECT_LT(picture_at(c, 24, 8)[0], 40);
+    EXPECT_GT(picture_at(c, 16, 8)[1], 200);                    // on the joint between them
 
     // Stripes run diagonally: along a diagonal the colour stays.
-    image_pixels s = draw("kind stripes\nsize 64 64\ncount 2\ncolor 250 250 0\ncolor2 0 0 0\nnoise 0\n");
+    image_pixels s = picture_draw("kind stripes\nsize 64 64\ncount 2\ncolor 250 250 0\ncolor2 0 0 0\nnoise 0\n");
     for (int i = 0; i < 58; i++)
-        EXPECT_EQ(at(s, i, 63 - i - 4)[0], at(s, i + 1, 63 - i - 5)[0]) << i;
-    EXPECT_GT(at(s, 4, 4)[0], 200);
-    EXPECT_LT(at(s, 4, 4 + 16)[0], 40);
+        EXPECT_EQ(picture_at(s, i, 63 - i - 4)[0], picture_at(s, i + 1, 63 - i - 5)[0]) << i;
+    EXPECT_GT(picture_at(s, 4, 4)[0], 200);
+    EXPECT_LT(picture_at(s, 4, 4 + 16)[0], 40);
 }
 
 TEST(SurfaceTextures, DescriptionsOutsideAKindsRangesAreRefused)
@@ -216,9 +202,9 @@ TEST(SurfaceTextures, DescriptionsOutsideAKindsRangesAreRefused)
 
 TEST(SurfaceTextures, SeedsPickAnotherPatternTheSameEveryTime)
 {
-    image_pixels a = draw("kind stone\nsize 64 64\ncount 4\nseed 1\n");
-    image_pixels b = draw("kind stone\nsize 64 64\ncount 4\nseed 2\n");
-    image_pixels c = draw("kind stone\nsize 64 64\ncount 4\nseed 1\n");
+    image_pixels a = picture_draw("kind stone\nsize 64 64\ncount 4\nseed 1\n");
+    image_pixels b = picture_draw("kind stone\nsize 64 64\ncount 4\nseed 2\n");
+    image_pixels c = picture_draw("kind stone\nsize 64 64\ncount 4\nseed 1\n");
     EXPECT_EQ(a.data, c.data);
     EXPECT_NE(a.data, b.data);
 }
@@ -228,17 +214,10 @@ TEST(SurfaceTextures, SeedsPickAnotherPatternTheSameEveryTime)
 TEST(SurfaceTextures, ShippedTexturesRepeatWithoutASeam)
 {
     std::string dir = std::string(TEST_DATA_DIR) + "/mtrl";
-    DIR *dp = opendir(dir.c_str());
-    ASSERT_NE(dp, nullptr) << dir;
-
     int seen = 0;
-    while (struct dirent *e = readdir(dp))
+    for (const std::string &name : data_files(dir, ".png"))
     {
-        std::string name = e->d_name;
-        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0)
-            continue;
         SCOPED_TRACE(name);
-
         image_pixels p;
         p.channels = 3;
         ASSERT_TRUE(png_decode_rgb(dir + "/" + name, &p.width, &p.height, &p.data));
@@ -248,6 +227,5 @@ TEST(SurfaceTextures, ShippedTexturesRepeatWithoutASeam)
         EXPECT_GT(a.inside, 4.0) << "a flat picture";
         seen++;
     }
-    closedir(dp);
     EXPECT_GE(seen, 7);
 }

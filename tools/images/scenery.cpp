@@ -17,6 +17,14 @@ static float *pixel(std::vector<float> &buf, const image_desc &d, int x, int y, 
     return &buf[((size_t) y * d.width + x) * channels];
 }
 
+static void put_rgba(float *q, const float *rgb, float a)
+{
+    q[0] = rgb[0];
+    q[1] = rgb[1];
+    q[2] = rgb[2];
+    q[3] = a;
+}
+
 static void store(const std::vector<float> &buf, int channels, image_pixels *p)
 {
     p->channels = channels;
@@ -282,10 +290,7 @@ static void draw_ridge(const image_desc &d, image_pixels *p)
                 paint_mix3(rgb, snow, s, rgb);
             }
 
-            q[0] = rgb[0];
-            q[1] = rgb[1];
-            q[2] = rgb[2];
-            q[3] = 255 * a * paint_smooth(0.0f, d.margin, y);
+            put_rgba(q, rgb, 255 * a * paint_smooth(0.0f, d.margin, y));
         }
     }
     store(buf, 4, p);
@@ -335,10 +340,7 @@ static void draw_skyline(const image_desc &d, image_pixels *p)
                     paint_mix3(rgb, d.lines, 0.9f, rgb);
 
                 float *q = pixel(buf, d, c, r, 4);
-                q[0] = rgb[0];
-                q[1] = rgb[1];
-                q[2] = rgb[2];
-                q[3] = 255 * paint_smooth(0.0f, d.margin, y);
+                put_rgba(q, rgb, 255 * paint_smooth(0.0f, d.margin, y));
             }
     }
     store(buf, 4, p);
@@ -391,10 +393,7 @@ static void draw_trees(const image_desc &d, image_pixels *p)
             paint_mix3(d.color2, d.color, paint_clamp(y / fmaxf(d.edge + d.amplitude, 0.01f), 0, 1), rgb);
             paint_scale3(rgb, tint * (1 + d.noise * (rough - 0.5f)));
             float *q = pixel(buf, d, c, r, 4);
-            q[0] = rgb[0];
-            q[1] = rgb[1];
-            q[2] = rgb[2];
-            q[3] = 255 * cover * paint_smooth(0.0f, d.margin, y);
+            put_rgba(q, rgb, 255 * cover * paint_smooth(0.0f, d.margin, y));
         }
     store(buf, 4, p);
 }
@@ -420,10 +419,7 @@ static void draw_puff(const image_desc &d, image_pixels *p)
             float rgb[3];
             paint_mix3(d.cloud_dark, d.cloud_color, lit, rgb);
             float *q = pixel(buf, d, c, r, 4);
-            q[0] = rgb[0];
-            q[1] = rgb[1];
-            q[2] = rgb[2];
-            q[3] = 255 * d.alpha * dens;
+            put_rgba(q, rgb, 255 * d.alpha * dens);
         }
     store(buf, 4, p);
 }
@@ -468,10 +464,7 @@ static void draw_planet(const image_desc &d, image_pixels *p)
                 paint_mix3(rgb, d.lines, k * (1 - a), rgb);
                 a = a + ga * (1 - a);
             }
-            q[0] = rgb[0];
-            q[1] = rgb[1];
-            q[2] = rgb[2];
-            q[3] = 255 * a;
+            put_rgba(q, rgb, 255 * a);
         }
     store(buf, 4, p);
 }

@@ -47,27 +47,37 @@ static float bevel_rise(const image_desc &d, float e)
     return paint_smooth(d.joint / 2, d.joint / 2 + d.bevel, e);
 }
 
+// A jointed surface at one point: the face's colour where t is 1, the
+// joints' colour (varied by fine noise of `cells` times `grain` cells)
+// where it is 0, and a bevel rising with t across a cell of 1/cells.
+static surface_sample jointed(const image_desc &d, const float *face, float u, float v, int cells,
+                              int grain, float t, unsigned seed)
+{
+    surface_sample s;
+    float joint[3];
+
+    for (int i = 0; i < 3; i++)
+        joint[i] = d.lines[i] * vary(d, noise_fbm(u, v, grain * cells, grain * cells, 3, 0.5f, seed));
+    paint_mix3(joint, face, t, s.rgb);
+    s.h = t * d.bevel * 0.5f / cells;
+    return s;
+}
+
 static surface_sample tiles_at(const image_desc &d, float u, float v)
 {
     const int n = d.count;
     float x = u * n, y = v * n;
     int   ix = cell_of(x, n), iy = cell_of(y, n);
     float t = bevel_rise(d, cell_edge(paint_fract(x), paint_fract(y)));
-    surface_sample s;
 
-    float tile[3], grout[3];
+    float tile[3];
     float k = d.kind == "checker" ? (float) ((ix + iy) & 1) : noise_rand(ix, iy, seed_of(d, 1));
     paint_mix3(d.color, d.color2, k, tile);
     paint_scale3(tile, vary(d, noise_fbm(u, v, 4 * n, 4 * n, 4, 0.5f, seed_of(d, 2))));
     // Each tile its own faint cloud, so that tiles differ in more than colour.
     paint_scale3(tile, 1.0f + 0.5f * d.noise * (noise_fbm(u, v, n, n, 2, 0.5f, seed_of(d, 3 + ix + iy * n)) - 0.5f));
 
-    for (int i = 0; i < 3; i++)
-        grout[i] = d.lines[i] * vary(d, noise_fbm(u, v, 8 * n, 8 * n, 3, 0.5f, seed_of(d, 4)));
-
-    paint_mix3(grout, tile, t, s.rgb);
-    s.h = t * d.bevel * 0.5f / n;
-    return s;
+    return jointed(d, tile, u, v, n, 8, t, seed_of(d, 4));
 }
 
 static surface_sample stone_at(const image_desc &d, float u, float v)
@@ -103,17 +113,12 @@ static surface_sample brick_at(const image_desc &d, float u, float v)
     // Distances in brick heights: a brick is two heights long.
     float ex = fminf(paint_fract(x), 1 - paint_fract(x)) * 2, ey = fminf(paint_fract(y), 1 - paint_fract(y));
     float t = bevel_rise(d, fminf(ex, ey));
-    surface_sample s;
 
-    float brick[3], mortar[3];
+    float brick[3];
     paint_mix3(d.color, d.color2, noise_rand(ix, iy, seed_of(d, 1)), brick);
     paint_scale3(brick, vary(d, noise_fbm(u, v, 4 * rows, 4 * rows, 4, 0.55f, seed_of(d, 2))));
-    for (int i = 0; i < 3; i++)
-        mortar[i] = d.lines[i] * vary(d, noise_fbm(u, v, 16 * rows, 16 * rows, 2, 0.5f, seed_of(d, 3)));
 
-    paint_mix3(mortar, brick, t, s.rgb);
-    s.h = t * d.bevel * 0.5f / rows;
-    return s;
+    return jointed(d, brick, u, v, rows, 16, t, seed_of(d, 3));
 }
 
 // Planks along the picture's height, `count` across, each with one end
