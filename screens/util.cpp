@@ -196,8 +196,8 @@ int gui_score_board(int pd, int mask, int extra_row, int change_name)
 
     // The current type moves on to one the board offers; a mask that
     // offers none falls back to coins.
-    for (int tries = 0; !mask_has(mask, util.score_type); tries++)
-        util.score_type = tries < 3 ? gui_score_next(util.score_type) : GUI_SCORE_COIN;
+    for (int tries = 0; tries < 3 && !mask_has(mask, util.score_type); tries++)
+        util.score_type = gui_score_next(util.score_type);
     if (!mask_has(mask, util.score_type))
         util.score_type = GUI_SCORE_COIN;
 

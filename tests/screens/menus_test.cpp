@@ -1,0 +1,458 @@
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "core/fs.h"
+#include "game/demo.h"
+#include "game/progress.h"
+#include "game/set.h"
+#include "presentation/gui.h"
+#include "presentation/state.h"
+#include "screens/st_name.h"
+#include "screens/st_play.h"
+#include "screens/st_set.h"
+#include "screens/st_start.h"
+#include "screens/st_title.h"
+#include "screens/util.h"
+#include "presentation/gui_fixture.h"
+#include "screens_fixture.h"
+
+namespace {
+
+class Menus : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(screens_open());
+        goto_state(&st_title);
+        screens_frame();
+    }
+
+    void TearDown() override
+    {
+        goto_state(&st_null);
+        SDL_Quit();
+    }
+
+    static int find(int token)
+    {
+        return screens_find_token(curr_state()->gui, token);
+    }
+};
+
+// Player-name entry
+
+class Name : public Menus
+{
+protected:
+    void SetUp() override
+    {
+        Menus::SetUp();
+        config_set_s(CONFIG_PLAYER, "");
+        goto_name(&st_set, &st_title, 0);
+    }
+
+    static void type(const char *text)
+    {
+        for (const char *p = text; *p; p++)
+            st_keybd((unsigned char) *p, 1);
+    }
+
+    static void ok(void)
+    {
+        gui_focus(find(-1));
+        screens_press_a();
+    }
+};
+
+TEST_F(Name, TypedNameIsStoredOnOk)
+{
+    type("Ada");
+    EXPECT_EQ(gui_click(), find(-1));   // a key press gives OK the focus
+    screens_press_a();
+
+    EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "Ada");
+    EXPECT_EQ(curr_state(), &st_set);
+}
+
+TEST_F(Name, NameKeepsItsFirstEightBytesAndWholeCharacters)
+{
+    struct { const char *typed; unsigned extra; const char *want; } cases[] = {
+        { "abcdefghi", 0, "abcdefgh" },
+        { "abcdefg", 0xE9, "abcdefg" },         // a two-byte character does not fit
+        { "abcdef", 0xE9, "abcdef\xC3\xA9" },   // it fits after six
+    };
+
+    for (const auto &c : cases)
+    {
+        config_set_s(CONFIG_PLAYER, "");
+        goto_name(&st_set, &st_title, 0);
+        type(c.typed);
+        if (c.extra)
+            st_keybd((int) c.extra, 1);
+        ok();
+
+        EXPECT_STREQ(config_get_s(CONFIG_PLAYER), c.want) << c.typed;
+    }
+}
+
+TEST_F(Name, BlankNamesAreRefused)
+{
+    for (const char *typed : { "", "   " })
+    {
+        goto_name(&st_set, &st_title, 0);
+        type(typed);
+        ok();
+
+        EXPECT_EQ(curr_state(), &st_name) << "'" << typed << "'";
+        EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "");
+    }
+}
+
+TEST_F(Name, BackspaceRemovesTheLastCharacter)
+{
+    type("Ab");
+    st_keybd('\b', 1);
+    st_keybd(127, 1);
+    st_keybd(127, 1);               // on an empty name: nothing
+    type("Cy");
+    ok();
+
+    EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "Cy");
+}
+
+TEST_F(Name, OnScreenKeyboardTypesUnderCapsLock)
+{
+    const char *steps[] = { "A", "caps", "A", "7", "caps", "B", "<", "Z" };
+
+    for (const char *s : steps)
+    {
+        int token = std::string(s) == "caps" ? GUI_CL : std::string(s) == "<" ? GUI_BS : s[0];
+
+        EXPECT_EQ(screens_choose(token), 1) << s;
+    }
+    ok();
+
+    EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "Aa7Z");
+}
+
+TEST_F(Name, EscapeCancelsWithoutChangingTheSetting)
+{
+    config_set_s(CONFIG_PLAYER, "Bob");
+    goto_name(&st_set, &st_title, 0);
+    type("ert");
+    screens_press_exit();
+
+    EXPECT_EQ(curr_state(), &st_title);
+    EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "Bob");
+}
+
+TEST_F(Name, LongSettingIsCutBetweenCharacters)
+{
+    config_set_s(CONFIG_PLAYER, "abcdefg\xC3\xA9xyz");
+    goto_name(&st_set, &st_title, 0);
+    ok();
+
+    EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "abcdefg");
+}
+
+// Level-set list: the data's own set and six more of the test's.
+
+class SetList : public Menus
+{
+protected:
+    void SetUp() override
+    {
+        Menus::SetUp();
+        for (int i = 1; i <= 6; i++)
+        {
+            std::string id = "t" + std::to_string(i);
+
+            screens_write("set-" + id + ".txt",
+                          "Test Set " + std::to_string(i) + "\nLine one\\line two\n" + id +
+                          "\nshot/none.jpg\n36000 54000 90000 200 150 100\nmap-easy/01.sol\n");
+        }
+        config_set_s(CONFIG_PLAYER, "Ada");
+        goto_state(&st_set);
+    }
+
+    static int sets_on_page(void)
+    {
+        int n = 0;
+        for (int i = 0; i < 12; i++)
+            n += find(i) != 0;
+        return n;
+    }
+};
+
+TEST_F(SetList, SevenSetsMakeTwoPagesWithTheRightPageButtons)
+{
+    EXPECT_EQ(sets_on_page(), 6);
+    EXPECT_EQ(gui_click(), find(GUI_BACK));
+    EXPECT_EQ(find(GUI_PREV), 0);       // greyed: it carries GUI_NULL
+    EXPECT_NE(find(GUI_NULL), 0);
+    EXPECT_NE(find(GUI_NEXT), 0);
+
+    screens_choose(GUI_NEXT);
+    EXPECT_EQ(curr_state(), &st_set);
+    EXPECT_EQ(sets_on_page(), 1);
+    EXPECT_NE(find(6), 0);
+    EXPECT_NE(find(GUI_PREV), 0);
+    EXPECT_EQ(find(GUI_NEXT), 0);
+
+    // The greyed button does nothing.
+    screens_choose(GUI_NULL);
+    EXPECT_EQ(sets_on_page(), 1);
+
+    screens_choose(GUI_PREV);
+    EXPECT_EQ(sets_on_page(), 6);
+}
+
+TEST_F(SetList, PageSurvivesAVisitToTheLevelSelect)
+{
+    screens_choose(GUI_NEXT);
+    screens_choose(6);
+    EXPECT_EQ(curr_state(), &st_start);
+    EXPECT_EQ(curr_set(), 6);
+
+    screens_press_exit();
+    EXPECT_EQ(curr_state(), &st_set);
+    EXPECT_NE(find(6), 0);
+}
+
+TEST_F(SetList, BackFreesTheListAndReturnsToTheTitle)
+{
+    screens_press_exit();
+
+    EXPECT_EQ(curr_state(), &st_title);
+    EXPECT_EQ(set_exists(0), 0);
+}
+
+TEST_F(SetList, FocusOnASetShowsItsDescription)
+{
+    int id = find(1);
+    int x, y;
+
+    ASSERT_NE(id, 0);
+    gui_centre(id, &x, &y);
+    st_point(x, y, 0, 0);
+    EXPECT_EQ(gui_click(), id);
+
+    // The description is a column of five labels; the first shows line one.
+    const widget_rec *desc = nullptr;
+    for (int i = 1; i < GUI_MAX_WIDGETS && !desc; i++)
+    {
+        const widget_rec *w = gui_peek(i);
+        if (w && (w->type & ~GUI_SELECT) == GUI_VARRAY && w->car && gui_peek(w->car) &&
+            (gui_peek(w->car)->type & ~GUI_SELECT) == GUI_LABEL && gui_peek(i)->w > 600)
+            desc = w;
+    }
+    ASSERT_NE(desc, nullptr);
+
+    int lines = 0, top = 0;
+    for (int c = desc->car; c; c = gui_peek(c)->cdr)
+    {
+        lines++;
+        top = c;
+    }
+    EXPECT_EQ(lines, 5);
+    EXPECT_TRUE(screens_label_is(top, "Line one", GUI_FONT_SMALL));
+}
+
+// Level select of the data's own set.
+
+class Start : public Menus
+{
+protected:
+    void SetUp() override
+    {
+        Menus::SetUp();
+        config_set_s(CONFIG_PLAYER, "Ada");
+        set_init();
+        set_goto(0);
+        goto_state(&st_start);
+        screens_frame();
+    }
+
+    void TearDown() override
+    {
+        progress_stop();
+        Menus::TearDown();
+    }
+};
+
+TEST_F(Start, OnlyOpenLevelsCanBeChosenOutsideCheatMode)
+{
+    EXPECT_EQ(gui_click(), find(-1));
+    EXPECT_NE(find(0), 0);
+    EXPECT_EQ(find(1), 0);
+    EXPECT_EQ(curr_mode(), MODE_NORMAL);
+
+    config_set_cheat();
+    goto_state(&st_start);
+    EXPECT_NE(find(1), 0);
+    EXPECT_NE(find(24), 0);
+    config_clr_cheat();
+}
+
+TEST_F(Start, ChallengeInCheatModeOnlySwitchesTheMode)
+{
+    config_set_cheat();
+    goto_state(&st_start);
+
+    screens_choose(-2);
+    EXPECT_EQ(curr_state(), &st_start);
+    EXPECT_EQ(curr_mode(), MODE_CHALLENGE);
+    EXPECT_EQ(gui_value(find(-2)), 1);
+
+    screens_choose(-2);
+    EXPECT_EQ(curr_mode(), MODE_NORMAL);
+    EXPECT_EQ(gui_value(find(-2)), 0);
+    config_clr_cheat();
+}
+
+TEST_F(Start, LockGoalsChoiceIsStoredAndShown)
+{
+    screens_choose(-4);
+    EXPECT_EQ(config_get_d(CONFIG_LOCK_GOALS), 1);
+    EXPECT_EQ(gui_value(find(-4)), 1);
+    EXPECT_EQ(gui_value(find(-3)), 0);
+
+    screens_choose(-3);
+    EXPECT_EQ(config_get_d(CONFIG_LOCK_GOALS), 0);
+    EXPECT_EQ(gui_value(find(-3)), 1);
+}
+
+TEST_F(Start, ScoreNextKeyCyclesTheTablesAndKeepsTheFocus)
+{
+    int key = config_get_d(CONFIG_KEY_SCORE_NEXT);
+    int cell = find(0);
+
+    gui_focus(cell);
+    gui_score_set(GUI_SCORE_COIN);
+
+    for (int want : { GUI_SCORE_TIME, GUI_SCORE_GOAL, GUI_SCORE_COIN })
+    {
+        EXPECT_EQ(st_keybd(key, 1), 1);
+        EXPECT_EQ(gui_score_get(), want);
+        EXPECT_EQ(gui_token(gui_click()), 0);
+        EXPECT_EQ(gui_value(find(want)), 1);
+    }
+}
+
+TEST_F(Start, ChoosingALevelPlaysItAndRecordsItsReplay)
+{
+    screens_choose(0);
+    EXPECT_EQ(curr_state(), &st_play_loop);
+    EXPECT_NE(demo_file(), nullptr);
+
+    screens_frame();
+    screens_steps(0.5f);
+    EXPECT_EQ(curr_state(), &st_play_loop);
+
+    // Exit abandons the attempt: its replay is closed and kept.
+    screens_press_exit();
+    EXPECT_EQ(curr_state(), &st_start);
+    EXPECT_EQ(demo_file(), nullptr);
+    EXPECT_TRUE(fs_exists("Replays/Last.tlr"));
+}
+
+TEST_F(Start, ChallengeStartsTheFirstLevel)
+{
+    screens_choose(-2);
+    EXPECT_EQ(curr_state(), &st_play_loop);
+    EXPECT_EQ(curr_mode(), MODE_CHALLENGE);
+    EXPECT_EQ(curr_level(), 0);
+}
+
+// Compositions
+
+TEST(ScoreType, NextCyclesTheThreeTypes)
+{
+    EXPECT_EQ(gui_score_next(GUI_SCORE_COIN), GUI_SCORE_TIME);
+    EXPECT_EQ(gui_score_next(GUI_SCORE_TIME), GUI_SCORE_GOAL);
+    EXPECT_EQ(gui_score_next(GUI_SCORE_GOAL), GUI_SCORE_COIN);
+    EXPECT_EQ(gui_score_next(0), GUI_SCORE_COIN);
+    EXPECT_EQ(gui_score_next(GUI_BACK), GUI_SCORE_COIN);
+}
+
+TEST(ScoreBoard, TypeMovesOnToOneTheBoardOffers)
+{
+    struct { int type; int mask; int want; } cases[] = {
+        { GUI_SCORE_GOAL, GUI_SCORE_COIN | GUI_SCORE_TIME, GUI_SCORE_COIN },
+        { GUI_SCORE_COIN, GUI_SCORE_TIME, GUI_SCORE_TIME },
+        { GUI_SCORE_TIME, GUI_SCORE_ALL, GUI_SCORE_TIME },
+        { GUI_SCORE_TIME, 0, GUI_SCORE_COIN },          // no type at all: no endless search
+        { GUI_SCORE_TIME, GUI_NULL, GUI_SCORE_COIN },
+    };
+
+    gui_open_bare(800, 600);
+    for (const auto &c : cases)
+    {
+        gui_score_set(c.type);
+        int id = gui_score_board(0, c.mask, 0, 0);
+
+        EXPECT_NE(id, 0);
+        EXPECT_EQ(gui_score_get(), c.want) << std::hex << c.mask;
+        gui_delete(id);
+    }
+    gui_free();
+}
+
+TEST(Keyboard, KeysTypeUnderCapsLock)
+{
+    gui_open_bare(800, 600);
+    gui_keyboard(0);
+
+    EXPECT_EQ(gui_keyboard_char('A'), 'A');
+    EXPECT_EQ(gui_keyboard_char('a'), 'A');
+    EXPECT_EQ(gui_keyboard_char('7'), '7');
+
+    gui_keyboard_lock();
+    EXPECT_EQ(gui_keyboard_char('A'), 'a');
+    EXPECT_EQ(gui_keyboard_char('z'), 'z');
+    EXPECT_EQ(gui_keyboard_char('7'), '7');
+    EXPECT_EQ(gui_keyboard_char(0x141), 0x41);          // no letter: only taken modulo 256
+
+    gui_keyboard_lock();
+    EXPECT_EQ(gui_keyboard_char('q'), 'Q');
+
+    // A new keyboard starts with caps on.
+    gui_keyboard_lock();
+    gui_keyboard(0);
+    EXPECT_EQ(gui_keyboard_char('q'), 'Q');
+    gui_free();
+}
+
+TEST(Navigation, PageButtonsOnlyWhenAPageExists)
+{
+    struct { int prev, next; int buttons; int back_focused; } cases[] = {
+        { 0, 0, 1, 1 },
+        { 1, 0, 3, 1 },
+        { 0, 1, 3, 1 },
+        { 1, 1, 3, 1 },
+    };
+
+    gui_open_bare(800, 600);
+    for (const auto &c : cases)
+    {
+        int id = gui_navig(0, c.prev, c.next);
+        int n = 0;
+
+        for (int k = gui_peek(id)->car; k; k = gui_peek(k)->cdr)
+            n += (gui_peek(k)->type & GUI_SELECT) != 0;
+
+        EXPECT_EQ(n, c.buttons);
+        EXPECT_EQ(screens_find_token(id, GUI_PREV) != 0, c.prev != 0);
+        EXPECT_EQ(screens_find_token(id, GUI_NEXT) != 0, c.next != 0);
+        EXPECT_EQ(screens_find_token(id, GUI_NULL) != 0, c.buttons == 3 && !(c.prev && c.next));
+        EXPECT_EQ(gui_click(), screens_find_token(id, GUI_BACK));
+        gui_delete(id);
+    }
+    gui_free();
+}
+
+} // namespace
