@@ -177,6 +177,10 @@ protected:
         }
         config_set_s(CONFIG_PLAYER, "Ada");
         goto_state(&st_set);
+
+        // The page is kept for the whole run: start from the first.
+        while (find(GUI_PREV))
+            screens_choose(GUI_PREV);
     }
 
     static int sets_on_page(void)
