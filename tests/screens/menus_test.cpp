@@ -159,19 +159,30 @@ TEST_F(Name, LongSettingIsCutBetweenCharacters)
     EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "abcdefg");
 }
 
-// Level-set list: the data's own set and six more of the test's.
+// Level-set list: the data's own sets and as many of the test's as make
+// the last page hold a single set.
 
 class SetList : public Menus
 {
 protected:
+    int total = 0;
+
     void SetUp() override
     {
         Menus::SetUp();
-        for (int i = 1; i <= 6; i++)
+
+        int data_sets = set_init();
+        set_quit();
+
+        total = data_sets + 1;
+        while (total < 7 || total % SET_STEP != 1)
+            total++;
+
+        for (int i = 1; i <= total - data_sets; i++)
         {
             std::string id = "t" + std::to_string(i);
 
-            screens_write("set-" + id + ".txt",
+            screens_write("set-t" + std::to_string(100 + i) + ".txt",
                           "Test Set " + std::to_string(i) + "\nLine one\\line two\n" + id +
                           "\nshot/none.jpg\n36000 54000 90000 200 150 100\nmap-easy/01.sol\n");
         }
@@ -186,26 +197,39 @@ protected:
     static int sets_on_page(void)
     {
         int n = 0;
-        for (int i = 0; i < 12; i++)
+        for (int i = 0; i < SET_LEVEL_MAX * 4; i++)
             n += find(i) != 0;
         return n;
     }
+
+    static int index_of(const char *name)
+    {
+        for (int i = 0; set_exists(i); i++)
+            if (std::string(set_name(i)) == name)
+                return i;
+        return -1;
+    }
 };
 
-TEST_F(SetList, SevenSetsMakeTwoPagesWithTheRightPageButtons)
+TEST_F(SetList, LastPageHoldsTheOddSetWithTheRightPageButtons)
 {
+    ASSERT_EQ(set_exists(total - 1), 1);
+    ASSERT_EQ(set_exists(total), 0);
+
     EXPECT_EQ(sets_on_page(), 6);
     EXPECT_EQ(gui_click(), find(GUI_BACK));
     EXPECT_EQ(find(GUI_PREV), 0);       // greyed: it carries GUI_NULL
     EXPECT_NE(find(GUI_NULL), 0);
     EXPECT_NE(find(GUI_NEXT), 0);
 
-    screens_choose(GUI_NEXT);
+    while (find(GUI_NEXT))
+        screens_choose(GUI_NEXT);
+
     EXPECT_EQ(curr_state(), &st_set);
     EXPECT_EQ(sets_on_page(), 1);
-    EXPECT_NE(find(6), 0);
+    EXPECT_NE(find(total - 1), 0);
     EXPECT_NE(find(GUI_PREV), 0);
-    EXPECT_EQ(find(GUI_NEXT), 0);
+    EXPECT_NE(find(GUI_NULL), 0);
 
     // The greyed button does nothing.
     screens_choose(GUI_NULL);
@@ -217,14 +241,15 @@ TEST_F(SetList, SevenSetsMakeTwoPagesWithTheRightPageButtons)
 
 TEST_F(SetList, PageSurvivesAVisitToTheLevelSelect)
 {
-    screens_choose(GUI_NEXT);
-    screens_choose(6);
+    while (find(GUI_NEXT))
+        screens_choose(GUI_NEXT);
+    screens_choose(total - 1);
     EXPECT_EQ(curr_state(), &st_start);
-    EXPECT_EQ(curr_set(), 6);
+    EXPECT_EQ(curr_set(), total - 1);
 
     screens_press_exit();
     EXPECT_EQ(curr_state(), &st_set);
-    EXPECT_NE(find(6), 0);
+    EXPECT_NE(find(total - 1), 0);
 }
 
 TEST_F(SetList, BackFreesTheListAndReturnsToTheTitle)
@@ -237,7 +262,13 @@ TEST_F(SetList, BackFreesTheListAndReturnsToTheTitle)
 
 TEST_F(SetList, FocusOnASetShowsItsDescription)
 {
-    int id = find(1);
+    int i = index_of("Test Set 1");
+
+    ASSERT_GE(i, 0);
+    while (!find(i) && find(GUI_NEXT))
+        screens_choose(GUI_NEXT);
+
+    int id = find(i);
     int x, y;
 
     ASSERT_NE(id, 0);
@@ -247,11 +278,11 @@ TEST_F(SetList, FocusOnASetShowsItsDescription)
 
     // The description is a column of five labels; the first shows line one.
     const widget_rec *desc = nullptr;
-    for (int i = 1; i < GUI_MAX_WIDGETS && !desc; i++)
+    for (int k = 1; k < GUI_MAX_WIDGETS && !desc; k++)
     {
-        const widget_rec *w = gui_peek(i);
+        const widget_rec *w = gui_peek(k);
         if (w && (w->type & ~GUI_SELECT) == GUI_VARRAY && w->car && gui_peek(w->car) &&
-            (gui_peek(w->car)->type & ~GUI_SELECT) == GUI_LABEL && gui_peek(i)->w > 600)
+            (gui_peek(w->car)->type & ~GUI_SELECT) == GUI_LABEL && w->w > 600)
             desc = w;
     }
     ASSERT_NE(desc, nullptr);
