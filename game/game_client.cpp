@@ -393,16 +393,6 @@ void game_client_step(fs_file fh)
 
 /*---------------------------------------------------------------------------*/
 
-static const char *dict_value(const sol_file *fp, int i)
-{
-    return fp->av + fp->dv[i].aj;
-}
-
-static const char *dict_key(const sol_file *fp, int i)
-{
-    return fp->av + fp->dv[i].ai;
-}
-
 static int client_load(sol_file *fp, const char *path, int shadow)
 {
     if (path == nullptr)
@@ -467,9 +457,11 @@ int game_client_init(const char *path)
     // 5. Later entries win.
     for (int i = 0; i < client.file.dc; i++)
     {
-        const char *k = dict_key(&client.file, i);
-        const char *v = dict_value(&client.file, i);
+        const char *k = sol_dict_key(&client.file, i);
+        const char *v = sol_dict_value(&client.file, i);
 
+        if (k == nullptr || v == nullptr)
+            continue;
         if (strcmp(k, "back") == 0)
             back_name = v;
         if (strcmp(k, "grad") == 0)
