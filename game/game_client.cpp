@@ -17,8 +17,6 @@
 #include "presentation/part.h"
 #include "presentation/solid_gl.h"
 
-#define GOAL_PART_HEIGHT 3.0f       // heights the goal and jump particles rise to
-#define JUMP_PART_HEIGHT 2.0f
 #define JUMP_TIME        1.0f       // seconds a jump lasts
 
 client_version version;

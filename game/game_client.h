@@ -13,6 +13,9 @@
 #include "core/solid.h"
 #include "game/game_common.h"
 
+#define GOAL_PART_HEIGHT 3.0f       // heights the goal and jump particles rise to
+#define JUMP_PART_HEIGHT 2.0f
+
 // The level's version from its dictionary ("version" read as "major.minor").
 struct client_version
 {

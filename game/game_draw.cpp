@@ -459,3 +459,27 @@ void game_draw(int pose, float t)
 
     fade_draw(c->fade_k);
 }
+
+void game_draw_objects_init(void)
+{
+    const int g = config_get_d(CONFIG_GEOMETRY);
+
+    part_init(GOAL_PART_HEIGHT, JUMP_PART_HEIGHT);
+    shad_init();
+    ball_init();
+    item_init();
+    goal_init(g);
+    jump_init(g);
+    swch_init(g);
+}
+
+void game_draw_objects_free(void)
+{
+    swch_free();
+    jump_free();
+    goal_free();
+    item_free();
+    ball_free();
+    shad_free();
+    part_free();
+}

@@ -35,4 +35,11 @@ void game_draw_light(void);
 // The level's mirror surfaces, under the tilt.
 void game_refl_all(void);
 
+// The GL objects every scene shares, made once per GL context by whoever
+// owns the context (the null screen, the viewer, the tests): particles,
+// shadow, ball, items and the goal, jump and switch beams, built with the
+// geometry setting; freed in the reverse order.
+void game_draw_objects_init(void);
+void game_draw_objects_free(void);
+
 #endif

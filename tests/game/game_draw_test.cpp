@@ -113,14 +113,7 @@ protected:
         config_set_d(CONFIG_WIDTH, W);
         config_set_d(CONFIG_HEIGHT, H);
 
-        const int g = config_get_d(CONFIG_GEOMETRY);
-        part_init(3.0f, 2.0f);
-        shad_init();
-        ball_init();
-        item_init();
-        goal_init(g);
-        jump_init(g);
-        swch_init(g);
+        game_draw_objects_init();
 
         game_client_gl(1);
         ASSERT_EQ(1, game_client_init("draw.sol"));
@@ -130,13 +123,7 @@ protected:
     void TearDown() override
     {
         game_client_free();
-        swch_free();
-        jump_free();
-        goal_free();
-        item_free();
-        ball_free();
-        shad_free();
-        part_free();
+        game_draw_objects_free();
     }
     static void look_down(void)
     {
@@ -172,50 +159,51 @@ static std::string rgb(render_rgb c)
     return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
 }
 
-// The floor, the ball at its centre with its shadow around it, the coin,
-// and the white background sphere beyond the floor.
-TEST_F(Draw, WholeSceneShowsLevelBallShadowAndItems)
+// One letter for a colour read back: G the green ball, K the black shadow,
+// . the grey floor, R the coin tinted red by its value, W the white
+// background, B the clear colour, ? anything else.
+static char seen(render_rgb c)
 {
-    draw(POSE_NONE);
-
-    EXPECT_TRUE(is_green(at(0, 0)))       << rgb(at(0, 0));
-    EXPECT_TRUE(is_black(at(0.33f, 0)))   << rgb(at(0.33f, 0));
-    EXPECT_TRUE(is_grey(at(0.6f, 0.6f)))  << rgb(at(0.6f, 0.6f));
-    EXPECT_FALSE(is_grey(at(1, 0)))       << rgb(at(1, 0));
-    EXPECT_TRUE(is_white(at(2.8f, 2.2f))) << rgb(at(2.8f, 2.2f));
+    if (is_green(c)) return 'G';
+    if (is_black(c)) return 'K';
+    if (is_grey(c))  return '.';
+    if (is_white(c)) return 'W';
+    if (is_blue(c))  return 'B';
+    if (c.r > 100 && c.r > 2 * c.g && c.r > 2 * c.b) return 'R';
+    return '?';
 }
 
-// The level alone: no ball, no shadow, no coin.
-TEST_F(Draw, LevelPoseLeavesOutBallShadowAndItems)
+struct pose_case
 {
-    draw(POSE_LEVEL);
+    const char *what;
+    int pose;
+    int shadow;                     // the shadow setting
+    const char *want;               // at the five places below
+};
 
-    EXPECT_TRUE(is_grey(at(0, 0)))        << rgb(at(0, 0));
-    EXPECT_TRUE(is_grey(at(0.33f, 0)))    << rgb(at(0.33f, 0));
-    EXPECT_TRUE(is_grey(at(1, 0)))        << rgb(at(1, 0));
-    EXPECT_TRUE(is_white(at(2.8f, 2.2f))) << rgb(at(2.8f, 2.2f));
-}
+static const pose_case pose_cases[] = {
+    { "the whole scene",                               POSE_NONE,  1, "GK.RW" },
+    { "the level alone: no ball, shadow or coin",       POSE_LEVEL, 1, "....W" },
+    { "the ball and shadow alone: no floor, no sky",   POSE_BALL,  1, "GKBBB" },
+    { "no shadow with the setting off",                 POSE_NONE,  0, "G..RW" },
+};
 
-// The ball and its shadow alone: no floor and no background, so the clear
-// colour shows around them.
-TEST_F(Draw, BallPoseLeavesOutLevelAndBackground)
+// Each pose at five places: the ball's middle, its shadow beside it, the
+// bare floor, the coin, and beyond the floor's edge.
+TEST_F(Draw, EachPoseShowsWhatItShould)
 {
-    draw(POSE_BALL);
+    const float places[5][2] = { { 0, 0 }, { 0.33f, 0 }, { 0.6f, 0.6f }, { 1, 0 }, { 2.8f, 2.2f } };
 
-    EXPECT_TRUE(is_green(at(0, 0)))       << rgb(at(0, 0));
-    EXPECT_TRUE(is_black(at(0.33f, 0)))   << rgb(at(0.33f, 0));
-    EXPECT_TRUE(is_blue(at(0.6f, 0.6f)))  << rgb(at(0.6f, 0.6f));
-    EXPECT_TRUE(is_blue(at(1, 0)))        << rgb(at(1, 0));
-    EXPECT_TRUE(is_blue(at(2.8f, 2.2f)))  << rgb(at(2.8f, 2.2f));
-}
+    for (const pose_case &k : pose_cases)
+    {
+        config_set_d(CONFIG_SHADOW, k.shadow);
+        draw(k.pose);
 
-TEST_F(Draw, ShadowSettingOffDrawsNoShadow)
-{
-    config_set_d(CONFIG_SHADOW, 0);
-    draw(POSE_NONE);
-
-    EXPECT_TRUE(is_green(at(0, 0)))     << rgb(at(0, 0));
-    EXPECT_TRUE(is_grey(at(0.33f, 0)))  << rgb(at(0.33f, 0));
+        std::string got;
+        for (const auto &p : places)
+            got += seen(at(p[0], p[1]));
+        EXPECT_EQ(got, k.want) << k.what;
+    }
 }
 
 // The fade darkens the whole frame; a new level starts black.

@@ -9,36 +9,18 @@
 #include "game/game_draw.h"
 #include "game/game_proxy.h"
 #include "presentation/back.h"
-#include "presentation/ball.h"
-#include "presentation/geom.h"
-#include "presentation/item.h"
-#include "presentation/part.h"
 #include "presentation/video.h"
 
 #define VIEWER_UPS 90               // updates per second of the settling stream
 
 void viewer_objects_init(void)
 {
-    int g = config_get_d(CONFIG_GEOMETRY);
-
-    part_init(3.0f, 2.0f);
-    shad_init();
-    ball_init();
-    item_init();
-    goal_init(g);
-    jump_init(g);
-    swch_init(g);
+    game_draw_objects_init();
 }
 
 void viewer_objects_free(void)
 {
-    swch_free();
-    jump_free();
-    goal_free();
-    item_free();
-    ball_free();
-    shad_free();
-    part_free();
+    game_draw_objects_free();
 }
 
 // The client learns everything from commands, the viewer's camera too.
