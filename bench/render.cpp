@@ -21,7 +21,7 @@
 #include "core/fs.h"
 #include "presentation/solid_gl.h"
 #include "presentation/video.h"
-#include "tests/support/level_block.h"
+#include "tests/support/level_build.h"
 
 static const int GRID   = 64;       // floor tiles per side
 static const int BODIES = 24;       // moving platforms
@@ -72,31 +72,24 @@ static void store_texture(const std::string &path, int seed)
 // materials each.
 struct builder
 {
-    std::vector<sol_mtrl> mv;
-    std::vector<sol_vert> vv;
-    std::vector<sol_side> sv;
-    std::vector<sol_texc> tv;
-    std::vector<sol_geom> gv;
-    std::vector<sol_body> bv;
-    std::vector<sol_path> pv;
-    std::vector<int>      iv;
+    level_build L;
 
     void quad(int mi, const float (*p)[3], const float *n)
     {
         static const float uv[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
-        int v0 = (int) vv.size(), t0 = (int) tv.size(), s0 = (int) sv.size();
+        int v0 = (int) L.vv.size(), t0 = (int) L.tv.size(), s0 = (int) L.sv.size();
 
         for (int i = 0; i < 4; i++)
         {
-            vv.push_back(sol_vert{ { p[i][0], p[i][1], p[i][2] } });
-            tv.push_back(sol_texc{ { uv[i][0], uv[i][1] } });
+            L.vv.push_back(sol_vert{ { p[i][0], p[i][1], p[i][2] } });
+            L.tv.push_back(sol_texc{ { uv[i][0], uv[i][1] } });
         }
-        sv.push_back(sol_side{ { n[0], n[1], n[2] }, 0 });
+        L.sv.push_back(sol_side{ { n[0], n[1], n[2] }, 0 });
 
         for (int k : { 1, 2 })
         {
-            gv.push_back(sol_geom{ mi, t0, s0, v0, t0 + k, s0, v0 + k, t0 + k + 1, s0, v0 + k + 1 });
-            iv.push_back((int) gv.size() - 1);
+            L.gv.push_back(sol_geom{ mi, t0, s0, v0, t0 + k, s0, v0 + k, t0 + k + 1, s0, v0 + k + 1 });
+            L.iv.push_back((int) L.gv.size() - 1);
         }
     }
     void tile(int mi, float x0, float z0, float x1, float z1, float y)
@@ -148,7 +141,7 @@ static int store_level(const char *name)
         m.h[0] = (float) (8 * (i % 5));
         if (i % 3 != 2)
             snprintf(m.f, sizeof (m.f), "tex%d", i % 4);
-        B.mv.push_back(m);
+        B.L.mv.push_back(m);
     }
 
     // The floor: one static body.
@@ -168,50 +161,35 @@ static int store_level(const char *name)
             if ((x + z) % 4 == 0)
                 B.tile(8 + (x % 2), x0 + 0.2f, z0 + 0.2f, x0 + 0.8f, z0 + 0.8f, 0);
         }
-    floor.gc = (int) B.iv.size();
-    B.bv.push_back(floor);
+    floor.gc = (int) B.L.iv.size();
+    B.L.bv.push_back(floor);
 
     // Moving boxes, each on a loop of two path nodes.
     for (int b = 0; b < BODIES; b++)
     {
         sol_body body;
         memset(&body, 0, sizeof (body));
-        body.pi = (int) B.pv.size();
+        body.pi = (int) B.L.pv.size();
         body.t = 0.3f;
-        body.g0 = (int) B.iv.size();
+        body.g0 = (int) B.L.iv.size();
 
         float x = (float) (b % 6) * 8 - 20, z = (float) (b / 6) * 8 - 12;
         const int mi[3] = { b % 12, 12 + b % 2, (b * 5) % 12 };
         B.box(mi, x, z, 1.5f, 1.0f);
 
-        body.gc = (int) B.iv.size() - body.g0;
-        B.bv.push_back(body);
+        body.gc = (int) B.L.iv.size() - body.g0;
+        B.L.bv.push_back(body);
 
-        int p0 = (int) B.pv.size();
-        B.pv.push_back(sol_path{ { 0, 0, 0 }, 2.0f, p0 + 1, 1, 1 });
-        B.pv.push_back(sol_path{ { 0, 1, 2 }, 2.0f, p0, 1, 1 });
+        int p0 = (int) B.L.pv.size();
+        B.L.pv.push_back(sol_path{ { 0, 0, 0 }, 2.0f, p0 + 1, 1, 1 });
+        B.L.pv.push_back(sol_path{ { 0, 1, 2 }, 2.0f, p0, 1, 1 });
     }
 
-    sol_file f;
-    memset(&f, 0, sizeof (f));
-
-    std::vector<sol_node> nv = { sol_node{ 0, -1, -1, 0, 0 } };
-    for (sol_body &b : B.bv)
+    B.L.nv = { sol_node{ 0, -1, -1, 0, 0 } };
+    for (sol_body &b : B.L.bv)
         b.ni = 0;
 
-    f.mv = level_block(B.mv, &f.mc);
-    f.vv = level_block(B.vv, &f.vc);
-    f.sv = level_block(B.sv, &f.sc);
-    f.tv = level_block(B.tv, &f.tc);
-    f.gv = level_block(B.gv, &f.gc);
-    f.nv = level_block(nv,   &f.nc);
-    f.pv = level_block(B.pv, &f.pc);
-    f.bv = level_block(B.bv, &f.bc);
-    f.iv = level_block(B.iv, &f.ic);
-
-    int ok = sol_stor(&f, name);
-    sol_free(&f);
-    return ok;
+    return level_build_store(B.L, name);
 }
 
 // Every triangle that the level's lists hold, as often as they hold it,

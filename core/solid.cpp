@@ -613,6 +613,17 @@ int sol_load_only_head(sol_file *fp, const char *path)
     return ok;
 }
 
+const sol_mtrl default_mtrl = {
+    { 0.8f, 0.8f, 0.8f, 1.0f },
+    { 0.2f, 0.2f, 0.2f, 1.0f },
+    { 0.0f, 0.0f, 0.0f, 1.0f },
+    { 0.0f, 0.0f, 0.0f, 1.0f },
+    { 0.0f },
+    MTRL_OPAQUE,
+    0,
+    ""
+};
+
 // A text at offset a of the text area, when it ends inside the area.
 static const char *sol_dict_text(const sol_file *fp, int a)
 {

@@ -41,6 +41,11 @@ struct sol_mtrl
     char  f[PATHMAX];               // texture base name, no extension
 };
 
+// OpenGL's own initial material, opaque and untextured: what the level
+// builder gives a triangle that names no material, and the state every
+// display list and drawing pass starts from and returns to.
+extern const sol_mtrl default_mtrl;
+
 struct sol_vert
 {
     float p[3];

@@ -7,18 +7,6 @@
 #include "core/solid_phys.h"
 #include "presentation/image.h"
 
-// OpenGL's own initial material: the state every list starts from.
-const sol_mtrl default_mtrl = {
-    { 0.8f, 0.8f, 0.8f, 1.0f },
-    { 0.2f, 0.2f, 0.2f, 1.0f },
-    { 0.0f, 0.0f, 0.0f, 1.0f },
-    { 0.0f, 0.0f, 0.0f, 1.0f },
-    { 0.0f },
-    MTRL_OPAQUE,
-    0,
-    ""
-};
-
 // Triangles of one body, in drawing order: its lumps' triangles, then its
 // own. Index ranges come from the file: anything pointing outside its array
 // is skipped rather than trusted.

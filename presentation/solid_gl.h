@@ -7,14 +7,12 @@
 // background level, the item models and the ball layers.
 //
 // Every list made here and every pass drawn here starts in the default
-// material state and leaves it: default_mtrl's colours on both faces, no
-// texture bound, no texture-coordinate generation, blend function (source
-// alpha, one minus source alpha), face culling on with one-sided lighting,
-// polygon offset off.
+// material state and leaves it: the colours of default_mtrl (core/solid.h)
+// on both faces, no texture bound, no texture-coordinate generation, blend
+// function (source alpha, one minus source alpha), face culling on with
+// one-sided lighting, polygon offset off.
 
 #include "core/solid.h"
-
-extern const sol_mtrl default_mtrl;
 
 // k is the texture quality of the caller (the upload reads the setting
 // itself); s non-zero asks for shadow lists. 1 on success, 0 when the file

@@ -19,13 +19,13 @@ struct BoxLevel : ::testing::Test
 
         phys_fixed_body(L, phys_box(L, lo, hi, fl), 1);
         phys_ball(L, p, 0.5f);
-        phys_make(&file, L);
+        level_build_make(&file, L);
         ball = file.uv;
     }
 
     void TearDown() override
     {
-        phys_free(&file);
+        sol_free(&file);
     }
 
     void aim(float px, float py, float pz, float vx, float vy, float vz)
@@ -119,12 +119,12 @@ struct PlaneLevel : ::testing::Test
         L.lv.push_back({ 0, 0, 0, 0, 0, 0, 0, 0, 1 });
         phys_fixed_body(L, 0, 1);
         phys_ball(L, p, 0.5f);
-        phys_make(&file, L);
+        level_build_make(&file, L);
     }
 
     void TearDown() override
     {
-        phys_free(&file);
+        sol_free(&file);
     }
 
     float test(float y, float vx, float vy, float vz)
@@ -196,7 +196,7 @@ TEST(Collide, EdgeEndIsNotAnEdgeContact)
 
     const float p[3] = { 0, 3, -0.3f };
     phys_ball(L, p, 0.5f);
-    phys_make(&file, L);
+    level_build_make(&file, L);
 
     float T[3], V[3];
     struct { float x; bool hit; } cases[] = {
@@ -211,7 +211,7 @@ TEST(Collide, EdgeEndIsNotAnEdgeContact)
         float t = sol_test_file(T, V, file.uv, &file, 10);
         EXPECT_EQ(t < 10, c.hit) << "x " << c.x;
     }
-    phys_free(&file);
+    sol_free(&file);
 }
 
 TEST(Collide, ZeroRadiusBallMeetsOnlySides)
@@ -223,7 +223,7 @@ TEST(Collide, ZeroRadiusBallMeetsOnlySides)
 
     phys_fixed_body(L, phys_box(L, lo, hi), 1);
     phys_ball(L, p, 0.0f);
-    phys_make(&file, L);
+    level_build_make(&file, L);
     file.uv->v[1] = -1;
 
     float T[3], V[3];
@@ -233,7 +233,7 @@ TEST(Collide, ZeroRadiusBallMeetsOnlySides)
 
     file.uv->p[0] = 0.5f;
     EXPECT_FLOAT_EQ(sol_test_file(T, V, file.uv, &file, 10), 2.0f);
-    phys_free(&file);
+    sol_free(&file);
 }
 
 // The BSP descent must find lumps on either side of a splitting plane.
@@ -254,7 +254,7 @@ TEST(Collide, DescentFindsLumpsInBothSubtrees)
 
     const float p[3] = { 0, 0.5f, 0 };
     phys_ball(L, p, 0.5f);
-    phys_make(&file, L);
+    level_build_make(&file, L);
 
     struct { float x, vx, t, Tx; } cases[] = {
         { 0.0f, 1.0f, 1.5f, 2.0f },      // from the plane into the front
@@ -278,7 +278,7 @@ TEST(Collide, DescentFindsLumpsInBothSubtrees)
     file.uv->p[0] = 0;
     file.uv->v[0] = 1;
     EXPECT_EQ(sol_test_file(T, V, file.uv, &file, 1.0f), 1.0f);
-    phys_free(&file);
+    sol_free(&file);
 }
 
 TEST(Collide, BodyWithoutATreeIsPassedOver)
@@ -292,12 +292,12 @@ TEST(Collide, BodyWithoutATreeIsPassedOver)
     phys_body(L, 7, -1);
     phys_fixed_body(L, phys_box(L, lo, hi), 1);
     phys_ball(L, p, 0.5f);
-    phys_make(&file, L);
+    level_build_make(&file, L);
     file.uv->v[1] = -1;
 
     float T[3], V[3];
     EXPECT_FLOAT_EQ(sol_test_file(T, V, file.uv, &file, 10), 1.5f);
-    phys_free(&file);
+    sol_free(&file);
 }
 
 // A platform on a path from (0, 0, 0) to (4, 0, 0) in 2 s and back.
@@ -317,12 +317,12 @@ struct PathLevel : ::testing::Test
         int l = phys_box(L, lo, hi);
         phys_body(L, phys_node(L, 0, -1, -1, l, 1), 0);
         phys_ball(L, p, 0.5f);
-        phys_make(&file, L);
+        level_build_make(&file, L);
     }
 
     void TearDown() override
     {
-        phys_free(&file);
+        sol_free(&file);
     }
 
     // The velocity sol_test_file reports for the platform with the ball

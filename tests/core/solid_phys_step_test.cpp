@@ -25,14 +25,14 @@ struct Step : ::testing::Test
     void TearDown() override
     {
         if (made)
-            phys_free(&file);
+            sol_free(&file);
         sol_cmd_enq_func(NULL);
     }
 
     sol_ball *make(const float *p, float r = 0.5f)
     {
         phys_ball(L, p, r);
-        phys_make(&file, L);
+        level_build_make(&file, L);
         made = true;
         return file.uv;
     }
@@ -168,7 +168,7 @@ TEST_F(Step, LevelWithoutBallsHitsNothing)
     L.hv.push_back({ { 0, 0, 0 }, ITEM_COIN, 1 });
     phys_path(L, o, 1.0f, 0, 0, 0);
     phys_swch(L, o, 1.0f, 0, 0.0f, 0);
-    phys_make(&file, L);
+    level_build_make(&file, L);
     made = true;
 
     EXPECT_EQ(sol_swch_test(&file, 0), 0);

@@ -21,9 +21,8 @@
 #include "core/solid.h"
 #include "game/set.h"
 #include "support/corefs_files.h"
+#include "support/level_build.h"
 #include "support/level_records.h"
-
-typedef std::vector<std::pair<std::string, std::string>> level_dict;
 
 class LogicFiles : public ::testing::Test
 {
@@ -72,27 +71,9 @@ protected:
     void put_level(const std::string &name, const level_dict &dict)
     {
         sol_file fp;
-        std::string text;
 
         level_make_cube(&fp);
-        free(fp.av);
-        free(fp.dv);
-
-        fp.dc = (int) dict.size();
-        fp.dv = fp.dc ? (sol_dict *) calloc(dict.size(), sizeof (sol_dict)) : nullptr;
-        for (size_t i = 0; i < dict.size(); i++)
-        {
-            fp.dv[i].ai = (int) text.size();
-            text += dict[i].first;
-            text.push_back(0);
-            fp.dv[i].aj = (int) text.size();
-            text += dict[i].second;
-            text.push_back(0);
-        }
-        fp.ac = (int) text.size();
-        fp.av = fp.ac ? (char *) malloc(text.size()) : nullptr;
-        if (fp.ac)
-            memcpy(fp.av, text.data(), text.size());
+        level_set_dict(&fp, dict);
 
         std::string path = host(name);
         make_host_dir(path.substr(0, path.rfind('/')));

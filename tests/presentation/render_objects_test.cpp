@@ -495,20 +495,14 @@ class BallOpts : public ::testing::TestWithParam<opts_case> {};
 TEST_P(BallOpts, ComeFromTheDictionaryInFileOrder)
 {
     const opts_case &c = GetParam();
-    std::vector<char> av;
-    std::vector<sol_dict> dv;
-    render_dict(c.dict, av, dv);
+    sol_file f = {};
 
-    sol_file f;
-    memset(&f, 0, sizeof (f));
-    f.av = av.data();
-    f.ac = (int) av.size();
-    f.dv = dv.data();
-    f.dc = (int) dv.size();
+    level_set_dict(&f, c.dict);
 
     float alpha = 1.0f;
     EXPECT_EQ(c.flags, ball_opts(&f, &alpha));
     EXPECT_EQ(c.alpha, alpha);
+    sol_free(&f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, BallOpts, ::testing::Values(

@@ -4,7 +4,6 @@
 #include "core/cmd.h"
 #include "core/solid_phys.h"
 #include "support/physics_level.h"
-#include "support/level_block.h"
 
 static std::vector<game_command> recorded;
 
@@ -210,26 +209,3 @@ int phys_swch(phys_level &L, const float *p, float r, int pi, float t0, int f0,
     return (int) L.xv.size() - 1;
 }
 
-void phys_make(sol_file *fp, const phys_level &L)
-{
-    memset(fp, 0, sizeof (*fp));
-
-    fp->vv = level_block(L.vv, &fp->vc);
-    fp->ev = level_block(L.ev, &fp->ec);
-    fp->sv = level_block(L.sv, &fp->sc);
-    fp->lv = level_block(L.lv, &fp->lc);
-    fp->nv = level_block(L.nv, &fp->nc);
-    fp->pv = level_block(L.pv, &fp->pc);
-    fp->bv = level_block(L.bv, &fp->bc);
-    fp->hv = level_block(L.hv, &fp->hc);
-    fp->zv = level_block(L.zv, &fp->zc);
-    fp->jv = level_block(L.jv, &fp->jc);
-    fp->xv = level_block(L.xv, &fp->xc);
-    fp->uv = level_block(L.uv, &fp->uc);
-    fp->iv = level_block(L.iv, &fp->ic);
-}
-
-void phys_free(sol_file *fp)
-{
-    sol_free(fp);
-}

@@ -3,30 +3,17 @@
 
 // Small level records made by hand for the physics tests: boxes with their
 // vertices, edges and sides, BSP nodes over them, bodies, paths, switches,
-// zones, items and balls. Build a phys_level, then turn it into a sol_file
-// whose arrays are separate heap blocks, as a loaded level's are.
+// zones, items and balls. Build a phys_level, then turn it into a record
+// with level_build_make and free it with sol_free.
 
 #include <ostream>
 #include <vector>
 
 #include "core/solid.h"
+#include "support/level_build.h"
 
-struct phys_level
-{
-    std::vector<sol_vert> vv;
-    std::vector<sol_edge> ev;
-    std::vector<sol_side> sv;
-    std::vector<sol_lump> lv;
-    std::vector<sol_node> nv;
-    std::vector<sol_path> pv;
-    std::vector<sol_body> bv;
-    std::vector<sol_item> hv;
-    std::vector<sol_goal> zv;
-    std::vector<sol_jump> jv;
-    std::vector<sol_swch> xv;
-    std::vector<sol_ball> uv;
-    std::vector<int>      iv;
-};
+// A physics level is built in the shared level builder.
+typedef level_build phys_level;
 
 // An axis-aligned box lump from lo to hi; returns its lump index.
 int phys_box(phys_level &L, const float *lo, const float *hi, int fl = 0);
@@ -49,8 +36,6 @@ int phys_ball(phys_level &L, const float *p, float r);
 int phys_swch(phys_level &L, const float *p, float r, int pi, float t0, int f0,
               int invisible = 0);
 
-void phys_make(sol_file *fp, const phys_level &L);
-void phys_free(sol_file *fp);
 
 // Installs a physics command hook that keeps a copy of every command it is
 // given, cleared by each call, and returns the copies.

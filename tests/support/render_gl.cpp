@@ -16,7 +16,6 @@
 #include "core/fs.h"
 #include "presentation/solid_gl.h"
 #include "presentation/video.h"
-#include "support/level_block.h"
 #include "support/scratch.h"
 
 static std::string scratch;
@@ -245,73 +244,22 @@ sol_billboard &render_bill(render_level &L, int mi, float w, float h)
     return L.rv.back();
 }
 
-void render_dict(const std::vector<std::pair<std::string, std::string>> &dict,
-                 std::vector<char> &av, std::vector<sol_dict> &dv)
-{
-    for (const auto &kv : dict)
-    {
-        sol_dict d;
-        d.ai = (int) av.size();
-        av.insert(av.end(), kv.first.begin(), kv.first.end());
-        av.push_back(0);
-        d.aj = (int) av.size();
-        av.insert(av.end(), kv.second.begin(), kv.second.end());
-        av.push_back(0);
-        dv.push_back(d);
-    }
-}
-
 int render_store(const render_level &L, const char *name)
 {
-    sol_file f;
     render_level M = L;
 
-    memset(&f, 0, sizeof (f));
-
     // Every body needs a tree root: one empty node on the first side.
-    std::vector<sol_node> nv;
     if (M.sv.empty())
         M.sv.push_back(sol_side{ { 0.0f, 1.0f, 0.0f }, 0.0f });
-    nv.push_back(sol_node{ 0, -1, -1, 0, 0 });
+    M.nv.assign(1, sol_node{ 0, -1, -1, 0, 0 });
 
     if (!M.xv.empty() && M.pv.empty())
         M.pv.push_back(sol_path{ { 0.0f, 0.0f, 0.0f }, 1.0f, 0, 0, 0 });
 
-    std::vector<int> iv;
-    for (size_t i = 0; i < M.bv.size(); i++)
-    {
-        M.bv[i].ni = 0;
-        M.bv[i].g0 = (int) iv.size();
-        M.bv[i].gc = (int) M.body_geoms[i].size();
-        iv.insert(iv.end(), M.body_geoms[i].begin(), M.body_geoms[i].end());
-    }
+    for (sol_body &b : M.bv)
+        b.ni = 0;
 
-    std::vector<char> av;
-    std::vector<sol_dict> dv;
-    render_dict(M.dict, av, dv);
-
-    f.av = level_block(av, &f.ac);
-    f.dv = level_block(dv, &f.dc);
-    f.mv = level_block(M.mv, &f.mc);
-    f.vv = level_block(M.vv, &f.vc);
-    f.sv = level_block(M.sv, &f.sc);
-    f.tv = level_block(M.tv, &f.tc);
-    f.gv = level_block(M.gv, &f.gc);
-    f.nv = level_block(nv, &f.nc);
-    f.pv = level_block(M.pv, &f.pc);
-    f.bv = level_block(M.bv, &f.bc);
-    f.hv = level_block(M.hv, &f.hc);
-    f.zv = level_block(M.zv, &f.zc);
-    f.jv = level_block(M.jv, &f.jc);
-    f.xv = level_block(M.xv, &f.xc);
-    f.rv = level_block(M.rv, &f.rc);
-    f.uv = level_block(M.uv, &f.uc);
-    f.wv = level_block(M.wv, &f.wc);
-    f.iv = level_block(iv, &f.ic);
-
-    int ok = sol_stor(&f, name);
-    sol_free(&f);
-    return ok;
+    return level_build_store(M, name);
 }
 
 static std::vector<float> *feedback_buf;

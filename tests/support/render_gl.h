@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/solid.h"
+#include "support/level_build.h"
 
 // Starts the file system with a fresh scratch directory as write directory
 // and first search path, then data_dir (may be null), the settings, and a
@@ -29,27 +30,11 @@ std::string render_state_diff(void);
 struct render_rgb { int r, g, b; };
 render_rgb render_pixel(int x, int y);
 
-// A level under construction. Materials are flat: no diffuse, ambient or
-// specular reflectance, so that a lit triangle shows exactly its emission.
-struct render_level
-{
-    std::vector<sol_mtrl>      mv;
-    std::vector<sol_vert>      vv;
-    std::vector<sol_side>      sv;
-    std::vector<sol_texc>      tv;
-    std::vector<sol_geom>      gv;
-    std::vector<std::vector<int>> body_geoms;   // triangles of each body
-    std::vector<sol_body>      bv;
-    std::vector<sol_path>      pv;
-    std::vector<sol_item>      hv;
-    std::vector<sol_goal>      zv;
-    std::vector<sol_jump>      jv;
-    std::vector<sol_swch>      xv;
-    std::vector<sol_billboard> rv;
-    std::vector<sol_ball>      uv;
-    std::vector<sol_view>      wv;
-    std::vector<std::pair<std::string, std::string>> dict;
-};
+// A level under construction, in the shared level builder. Materials made
+// with render_mtrl are flat: no diffuse, ambient or specular reflectance, so
+// that a lit triangle shows exactly its emission. Each body's triangles go
+// in body_geoms.
+typedef level_build render_level;
 
 int  render_mtrl(render_level &L, float r, float g, float b, float a, int fl,
                  const char *tex = "");
@@ -69,10 +54,6 @@ int render_store_png(const char *name, int w, int h, const std::vector<unsigned 
 
 // The same for an RGB picture as a JPEG file.
 int render_store_jpg(const char *name, int w, int h, const std::vector<unsigned char> &rgb);
-
-// Lays out dictionary entries as a level's text area and dictionary.
-void render_dict(const std::vector<std::pair<std::string, std::string>> &dict,
-                 std::vector<char> &av, std::vector<sol_dict> &dv);
 
 // Writes the level to name in the scratch directory; 1 on success.
 int render_store(const render_level &L, const char *name);

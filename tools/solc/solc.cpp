@@ -345,12 +345,6 @@ static bool positive(src_level *L, const char *what, float v)
 
 // Materials.
 
-static const sol_mtrl default_mtrl = {
-    { 0.8f, 0.8f, 0.8f, 1.0f }, { 0.2f, 0.2f, 0.2f, 1.0f },
-    { 0.0f, 0.0f, 0.0f, 1.0f }, { 0.0f, 0.0f, 0.0f, 1.0f },
-    { 0.0f }, MTRL_OPAQUE, 0, ""
-};
-
 // The index of a material by name; the built-in "default" is made on first
 // use. -1 with an error when there is none.
 static int find_mtrl(src_level *L, const std::string &name)
