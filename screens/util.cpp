@@ -93,22 +93,25 @@ static void score_buttons(int pd, int mask, int change_name)
     gui_filler(jd);
 }
 
-static void score_column_coins(int pd)
+// A column of counters or clocks made at their widest value, so that the
+// column keeps its width whatever it shows later.
+typedef int (*score_number_fn)(int pd, int value, int size, int rect);
+
+static void score_column_numbers(int pd, score_number_fn make, int widest,
+                                 const int rect[SCORE_ROWS], int ids[SCORE_ROWS])
 {
-    static const int rect[SCORE_ROWS] = { 0, 0, GUI_CORNER_BOTTOM_RIGHT,
-                                          GUI_CORNER_TOP_RIGHT | GUI_CORNER_BOTTOM_RIGHT };
     int jd;
 
     if (!(jd = gui_vstack(pd)))
         return;
 
     for (int i = 0; i < 3; i++)
-        util.score_coin[i] = gui_count(jd, 1000, GUI_FONT_SMALL, rect[i]);
+        ids[i] = make(jd, widest, GUI_FONT_SMALL, rect[i]);
 
     if (util.score_extra_row)
     {
         gui_space(jd);
-        util.score_coin[3] = gui_count(jd, 1000, GUI_FONT_SMALL, rect[3]);
+        ids[3] = make(jd, widest, GUI_FONT_SMALL, rect[3]);
     }
 }
 
@@ -137,25 +140,6 @@ static void score_column_names(int pd)
     }
 }
 
-static void score_column_times(int pd)
-{
-    static const int rect[SCORE_ROWS] = { 0, 0, GUI_CORNER_BOTTOM_LEFT,
-                                          GUI_CORNER_TOP_LEFT | GUI_CORNER_BOTTOM_LEFT };
-    int jd;
-
-    if (!(jd = gui_vstack(pd)))
-        return;
-
-    for (int i = 0; i < 3; i++)
-        util.score_time[i] = gui_clock(jd, 359999, GUI_FONT_SMALL, rect[i]);
-
-    if (util.score_extra_row)
-    {
-        gui_space(jd);
-        util.score_time[3] = gui_clock(jd, 359999, GUI_FONT_SMALL, rect[3]);
-    }
-}
-
 static void score_table_widgets(int pd)
 {
     int jd, kd, ld;
@@ -172,9 +156,16 @@ static void score_table_widgets(int pd)
 
         if ((ld = gui_hstack(kd)))
         {
-            score_column_coins(ld);
+            static const int coin_rect[SCORE_ROWS] = {
+                0, 0, GUI_CORNER_BOTTOM_RIGHT, GUI_CORNER_TOP_RIGHT | GUI_CORNER_BOTTOM_RIGHT,
+            };
+            static const int time_rect[SCORE_ROWS] = {
+                0, 0, GUI_CORNER_BOTTOM_LEFT, GUI_CORNER_TOP_LEFT | GUI_CORNER_BOTTOM_LEFT,
+            };
+
+            score_column_numbers(ld, gui_count, 1000, coin_rect, util.score_coin);
             score_column_names(ld);
-            score_column_times(ld);
+            score_column_numbers(ld, gui_clock, 359999, time_rect, util.score_time);
         }
     }
     gui_filler(jd);

@@ -21,21 +21,9 @@
 
 namespace {
 
-class Menus : public testing::Test
+class Menus : public ScreensTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(screens_open());
-        goto_state(&st_title);
-        screens_frame();
-    }
-
-    void TearDown() override
-    {
-        goto_state(&st_null);
-        SDL_Quit();
-    }
 
     static int find(int token)
     {
@@ -50,7 +38,7 @@ class Name : public Menus
 protected:
     void SetUp() override
     {
-        Menus::SetUp();
+        ScreensTest::SetUp();
         config_set_s(CONFIG_PLAYER, "");
         goto_name(&st_set, &st_title, 0);
     }
@@ -169,7 +157,7 @@ protected:
 
     void SetUp() override
     {
-        Menus::SetUp();
+        ScreensTest::SetUp();
 
         int data_sets = set_init();
         set_quit();
@@ -304,7 +292,7 @@ class Start : public Menus
 protected:
     void SetUp() override
     {
-        Menus::SetUp();
+        ScreensTest::SetUp();
         config_set_s(CONFIG_PLAYER, "Ada");
         set_init();
         set_goto(0);
@@ -315,7 +303,7 @@ protected:
     void TearDown() override
     {
         progress_stop();
-        Menus::TearDown();
+        ScreensTest::TearDown();
     }
 };
 
@@ -488,6 +476,40 @@ TEST(Navigation, PageButtonsOnlyWhenAPageExists)
         gui_delete(id);
     }
     gui_free();
+}
+
+} // namespace
+
+namespace {
+
+// Without any data: no sets, no title level, no font.
+TEST(EmptyData, SetListWithoutSetsOffersOnlyBack)
+{
+    gl_keep_driver_loaded();
+    ASSERT_TRUE(render_open(SCREENS_W, SCREENS_H, nullptr));
+    init_state(&st_null);
+    testing::internal::CaptureStderr();
+    goto_state(&st_set);
+    st_paint(0.0f);
+    st_timer(0.011111111f);
+
+    int root = curr_state()->gui;
+    int selectable = 0;
+
+    for (int i = 1; i < GUI_MAX_WIDGETS; i++)
+        selectable += gui_peek(i) && (gui_peek(i)->type & GUI_SELECT);
+
+    EXPECT_NE(root, 0);
+    EXPECT_EQ(selectable, 1);
+    EXPECT_EQ(gui_click(), screens_find_token(root, GUI_BACK));
+
+    // Any button does nothing but Back.
+    st_buttn(config_get_d(CONFIG_JOYSTICK_BUTTON_A), 1);
+    EXPECT_EQ(curr_state(), &st_title);
+    testing::internal::GetCapturedStderr();
+
+    goto_state(&st_null);
+    SDL_Quit();
 }
 
 } // namespace

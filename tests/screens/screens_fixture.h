@@ -19,6 +19,7 @@
 #include "presentation/gui.h"
 #include "presentation/state.h"
 #include "screens/st_conf.h"
+#include "screens/st_title.h"
 #include "presentation/image_window.h"
 #include "support/render_gl.h"
 
@@ -35,6 +36,25 @@ static inline bool screens_open(void)
     init_state(&st_null);
     return true;
 }
+
+// A case that starts on the title screen, painted once, as after start-up;
+// it ends on the null screen, which frees the shared objects.
+class ScreensTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(screens_open());
+        goto_state(&st_title);
+        st_paint(0.0f);
+    }
+
+    void TearDown() override
+    {
+        goto_state(&st_null);
+        SDL_Quit();
+    }
+};
 
 // Writes a text file into the scratch user directory.
 static inline void screens_write(const std::string &name, const std::string &text)

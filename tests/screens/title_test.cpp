@@ -15,21 +15,9 @@
 
 namespace {
 
-class Title : public testing::Test
+class Title : public ScreensTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(screens_open());
-        goto_state(&st_title);
-        screens_frame();
-    }
-
-    void TearDown() override
-    {
-        goto_state(&st_null);
-        SDL_Quit();
-    }
 
     static void type(const char *text)
     {
