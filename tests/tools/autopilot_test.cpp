@@ -1,5 +1,5 @@
 // The autopilot: its route lines, the tilt it asks for, and whole attempts
-// on small courses, with the stream it hands on as a replay would hold it.
+// on small courses, with the replay its inputs make.
 
 #include <math.h>
 #include <stdlib.h>
@@ -175,29 +175,23 @@ protected:
         fs_quit();
     }
 
-    int play(const char *source, const char *level, pilot_result *res, fs_file fh, char *err)
+    int play(const char *source, const char *level, pilot_result *res, script *out, char *err)
     {
         route r;
 
         EXPECT_EQ(route_load(&r, fixture_source(source).c_str(), err), 1) << err;
-        return pilot_play(&r, level, res, fh, err);
+        return pilot_play(&r, level, res, out, err);
     }
 };
 
 // The course needs both coins; the route takes them, keeps to the narrow
-// bridge and stops in the goal, which only the coins open. The stream
-// starts as a replay does: the server's start of the level, the view of
-// the start of play closed by an end of update, then the updates of play
-// and the second after the goal.
+// bridge and stops in the goal, which only the coins open.
 TEST_F(Attempt, RouteTakesTheCoinsAndFinishesTheCourse)
 {
     pilot_result res;
     char err[PILOT_ERROR_MAX];
-    fs_file fh = fs_open("stream", "w");
 
-    ASSERT_NE(fh, nullptr);
-    ASSERT_EQ(play("pilot_course.lvs", "pilot_course.sol", &res, fh, err), 1) << err;
-    ASSERT_TRUE(fs_close(fh));
+    ASSERT_EQ(play("pilot_course.lvs", "pilot_course.sol", &res, nullptr, err), 1) << err;
 
     EXPECT_EQ(res.status, STATUS_GOAL);
     EXPECT_EQ(res.coins, 3);
@@ -205,63 +199,32 @@ TEST_F(Attempt, RouteTakesTheCoinsAndFinishesTheCourse)
     EXPECT_EQ(res.limit, 3000);
     EXPECT_GT(res.time, 0);
     EXPECT_LT(res.time, res.limit);
+    EXPECT_NEAR(res.time, res.updates * 100 / 90, 2);
     EXPECT_EQ(res.line, 18) << "the goal is met on the last step, rolling into it";
     EXPECT_TRUE(pilot_finished(&res));
-
-    std::vector<int> types;
-    game_command cmd;
-    int ends = 0, first_end = -1, goal_open = -1, status = -1;
-
-    ASSERT_NE(fh = fs_open("stream", "r"), nullptr);
-    for (int more = 1; more; )
-    {
-        // The last command of the file reads as the end of the stream.
-        cmd.type = CMD_NONE;
-        more = cmd_get(fh, &cmd);
-        if (cmd.type == CMD_NONE)
-            break;
-
-        if (cmd.type == CMD_END_OF_UPDATE && ends++ == 0)
-            first_end = (int) types.size();
-        if (cmd.type == CMD_GOAL_OPEN)
-            goal_open = ends;
-        if (cmd.type == CMD_STATUS)
-            status = cmd.w[0].i;
-        types.push_back(cmd.type);
-        cmd_free(&cmd);
-    }
-    fs_close(fh);
-
-    ASSERT_FALSE(types.empty());
-    EXPECT_EQ(types[0], CMD_MAP);
-    ASSERT_GE(first_end, 3);
-    EXPECT_EQ(types[first_end - 3], CMD_VIEW_POSITION);
-    EXPECT_EQ(types[first_end - 1], CMD_VIEW_BASIS);
-    EXPECT_EQ(types.back(), CMD_END_OF_UPDATE);
-    EXPECT_GT(goal_open, 1) << "the goal opens during play, once the coins are taken";
-    EXPECT_EQ(status, STATUS_GOAL);
-
-    const int play_updates = (int) lroundf(res.time * 0.9f);
-    EXPECT_NEAR(ends, 1 + play_updates + PILOT_GOAL_TICKS, 2);
 }
 
-// The replay the autopilot records plays back in the game to the same end.
-TEST_F(Attempt, RecordedReplayPlaysBackToTheGoal)
+// The inputs the autopilot gave, recorded by the replay maker, repeat the
+// attempt: the replay says so in its header and plays back in the game to
+// the same goal with the same coins.
+TEST_F(Attempt, InputsRecordedAsAReplayRepeatTheAttempt)
 {
     pilot_result res;
-    replay_record rr;
+    script s;
+    script_result sr;
     char err[PILOT_ERROR_MAX];
 
-    memset(&rr, 0, sizeof (rr));
-    strcpy(rr.file, "pilot_course.sol");
-    rr.mode = MODE_NORMAL;
-    rr.level_time = 3000;
-    rr.goal = 2;
+    ASSERT_EQ(script_parse(&s, "level pilot_course.sol\n", "t", err), 1) << err;
+    ASSERT_EQ(play("pilot_course.lvs", "pilot_course.sol", &res, &s, err), 1) << err;
+    ASSERT_FALSE(s.inputs.empty());
+    EXPECT_EQ(s.inputs.front().update, 1);
+    EXPECT_EQ(s.inputs.front().op, SCRIPT_TILT);
 
-    ASSERT_EQ(demo_record_init("course", &rr), 1);
-    ASSERT_EQ(play("pilot_course.lvs", "pilot_course.sol", &res, demo_file(), err), 1) << err;
-    demo_play_stat(res.status, res.coins, res.time);
-    demo_play_stop();
+    ASSERT_EQ(script_record(&s, "course", &sr, err), 1) << err;
+    EXPECT_EQ(sr.status, res.status);
+    EXPECT_EQ(sr.coins, res.coins);
+    EXPECT_EQ(sr.time, res.time);
+    EXPECT_EQ(sr.updates, res.updates);
 
     int goal = -1, updates = 0;
 
@@ -311,7 +274,7 @@ TEST_F(Attempt, UnfinishedAttemptsAndUnusableRoutesAreTold)
     EXPECT_NEAR(res.time, 3000, 2);
     EXPECT_FALSE(pilot_finished(&res));
 
-    pilot_result booked = { STATUS_GOAL, 1, 2, 0, 100, 0, 0, { 0, 0, 0 } };
+    pilot_result booked = { STATUS_GOAL, 1, 2, 0, 100, 90, 0, 0, { 0, 0, 0 } };
     EXPECT_FALSE(pilot_finished(&booked)) << "a goal without its coins";
 
     ASSERT_EQ(route_parse(&r, "route stop 0 0 on=5,5,5\n", "nobody.lvs", err), 1);

@@ -6,7 +6,8 @@
 // SOURCE.lvs is the level's source on the host (it holds the route); LEVEL
 // is the built level's name in the data directory (default: the build's
 // data), as a set file names it. --trace prints a line per update;
-// --replay writes the replay the game would have recorded of the attempt.
+// --replay writes the replay the game would have recorded of the attempt,
+// made by the replay maker from the inputs the autopilot gave.
 // Exit status 0 when the level was finished: the goal reached with its
 // coins, inside its time limit.
 
@@ -21,15 +22,11 @@
 #include "core/fs.h"
 #include "game/demo.h"
 #include "game/game_common.h"
-#include "game/level.h"
-#include "game/progress.h"
 #include "pilot.h"
 #include "route.h"
+#include "script.h"
 
 namespace fsys = std::filesystem;
-
-#define REPLAY_PLAYER "Autopilot"
-#define REPLAY_DATE   1717243200    // 2024-06-01T12:00:00 UTC, unless SOURCE_DATE_EPOCH says
 
 static int usage(void)
 {
@@ -37,36 +34,25 @@ static int usage(void)
     return 2;
 }
 
-// The header of the attempt as the game writes it for a new player's
-// first game in Normal mode.
-static int start_replay(const char *level, const char *name)
-{
-    level_record  lr;
-    replay_record rr;
-    const char   *epoch = getenv("SOURCE_DATE_EPOCH");
-
-    if (!level_load(level, &lr))
-        return 0;
-
-    memset(&rr, 0, sizeof (rr));
-    snprintf(rr.player, sizeof (rr.player), "%s", REPLAY_PLAYER);
-    snprintf(rr.shot, sizeof (rr.shot), "%s", lr.shot);
-    snprintf(rr.file, sizeof (rr.file), "%s", lr.file);
-    rr.date       = epoch && *epoch ? (time_t) strtoll(epoch, NULL, 10) : (time_t) REPLAY_DATE;
-    rr.mode       = MODE_NORMAL;
-    rr.level_time = lr.time;
-    rr.goal       = lr.goal;
-    rr.goal_open  = lr.goal == 0;
-    rr.balls      = 2;
-
-    return demo_record_init(name, &rr);
-}
-
-// Plays the level, recording into the replay folder of a scratch write
-// directory beside out, and moves the replay to out.
+// Plays the level, writing its inputs down as a replay script, and records
+// the script as the replay the game would have written, into the replay
+// folder of a scratch write directory beside out; the replay then moves to
+// out. The recording must repeat the attempt update for update.
 static int play_recorded(const route *r, const char *level, const char *out,
                          pilot_result *res, char *err)
 {
+    script s;
+    script_result sr;
+    const std::string head = std::string("level ") + level + "\n";
+
+    if (!script_parse(&s, head.c_str(), "autopilot", err) || !pilot_play(r, level, res, &s, err))
+        return 0;
+
+    const char *epoch = getenv("SOURCE_DATE_EPOCH");
+
+    if (epoch && *epoch)
+        s.date = (time_t) strtoll(epoch, NULL, 10);
+
     std::error_code ec;
     fsys::path target  = fsys::absolute(out, ec);
     fsys::path scratch = target.parent_path() / (".autopilot-" + target.filename().string());
@@ -78,15 +64,15 @@ static int play_recorded(const route *r, const char *level, const char *out,
         return 0;
     }
 
-    int ok = start_replay(level, "autopilot");
+    int ok = script_record(&s, "autopilot", &sr, err);
 
-    if (!ok)
-        snprintf(err, PILOT_ERROR_MAX, "%s: cannot start the replay of %s", out, level);
-    else if ((ok = pilot_play(r, level, res, demo_file(), err)))
+    if (ok && (sr.status != res->status || sr.coins != res->coins || sr.updates != res->updates))
     {
-        demo_play_stat(res->status, res->coins, res->time);
-        demo_play_stop();
-
+        snprintf(err, PILOT_ERROR_MAX, "%s: the recording does not repeat the attempt", out);
+        ok = 0;
+    }
+    if (ok)
+    {
         fsys::rename(scratch / DEMO_DIR / ("autopilot" DEMO_EXT), target, ec);
 
         if (ec)
@@ -95,8 +81,6 @@ static int play_recorded(const route *r, const char *level, const char *out,
             ok = 0;
         }
     }
-    else
-        demo_play_stop();
 
     fsys::remove_all(scratch, ec);
     return ok;

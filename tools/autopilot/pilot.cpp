@@ -78,6 +78,13 @@ static struct
     pilot_point hold;               // where a waiting step keeps the ball
     int   camera;                   // CAMERA_* mode chosen
     float rot;                      // rotation input, -10 to 10
+
+    // The inputs written down as a replay script, when one is asked for.
+    script *out;
+    float  out_tilt[2];             // the tilt last written down
+    float  out_rot;
+    int    out_cam;
+    int    out_any;                 // 0 until the first input is written down
 } P;
 
 /*---------------------------------------------------------------------------*/
@@ -548,6 +555,47 @@ static void follow(float acc[3], float tilt[2], int *raw)
     hold(acc);
 }
 
+// Adds to the script what changed in the input of the coming update of
+// play, as a script gives it: the floor tilt the same way the play screen
+// sets it from the stick, so that playing the script repeats the attempt.
+static void write_down(float X, float Z)
+{
+    script *s = P.out;
+    script_input in;
+
+    if (!s)
+        return;
+
+    memset(&in, 0, sizeof (in));
+    in.update = P.play_ticks + 1;
+
+    if (!P.out_any || X != P.out_tilt[0] || Z != P.out_tilt[1])
+    {
+        in.op = SCRIPT_TILT;
+        in.a  = X;
+        in.b  = Z;
+        s->inputs.push_back(in);
+        P.out_tilt[0] = X;
+        P.out_tilt[1] = Z;
+    }
+    if (P.rot != P.out_rot)
+    {
+        in.op = SCRIPT_ROTATE;
+        in.a  = P.rot;
+        in.b  = 0.0f;
+        s->inputs.push_back(in);
+        P.out_rot = P.rot;
+    }
+    if (P.camera != P.out_cam)
+    {
+        in.op   = SCRIPT_CAMERA;
+        in.mode = P.camera;
+        s->inputs.push_back(in);
+        P.out_cam = P.camera;
+    }
+    P.out_any = 1;
+}
+
 // Sets the server's input for the next update.
 static void control(void)
 {
@@ -597,6 +645,8 @@ static void control(void)
     game_set_z((int) lroundf(+Z * (float) INPUT_MAX / TILT_MAX));
     game_set_rot(P.rot);
     game_set_cam(P.camera);
+
+    write_down(X, Z);
 }
 
 /*---------------------------------------------------------------------------*/
@@ -634,6 +684,11 @@ static void reset(const route *r)
     P.last_valid = 0;
     P.camera = CAMERA_CHASE;
     P.rot = 0.0f;
+
+    P.out     = nullptr;
+    P.out_rot = 0.0f;
+    P.out_cam = CAMERA_CHASE;
+    P.out_any = 0;
 }
 
 // Names each step's body, so that a route that names none fails before play.
@@ -654,26 +709,33 @@ static int find_bodies(const char *path, char *err)
     return 1;
 }
 
+// The time the attempt took, hundredths, as the game books it: the limit
+// less the clock's reading, or the clock itself without a limit.
 static int elapsed(void)
 {
-    // The clock of the game in hundredths, as the level's tables book it.
-    return (int) lroundf((float) P.play_ticks * 100.0f / 90.0f);
+    return P.limit > 0 ? P.limit - curr_clock() : curr_clock();
 }
 
 // One update of play: the input, the server's tick, the client's share.
-static void update(fs_file fh)
+static void update(void)
 {
     control();
     game_server_step(DT);
-    game_client_step(fh);
+    game_client_step(nullptr);
     observe();
     bodies_update(0);
 }
 
-int pilot_play(const route *r, const char *path, pilot_result *res, fs_file fh, char *err)
+int pilot_play(const route *r, const char *path, pilot_result *res, script *out, char *err)
 {
     memset(res, 0, sizeof (*res));
     reset(r);
+
+    if (out)
+    {
+        out->level = path;
+        out->inputs.clear();
+    }
 
     // The client holds the level as the game shows it, without a window;
     // loading it empties the queue, so it goes first.
@@ -701,7 +763,7 @@ int pilot_play(const route *r, const char *path, pilot_result *res, fs_file fh, 
         game_client_free();
         return fail(err, "%s: the game server cannot load the level", path);
     }
-    game_client_step(fh);
+    game_client_step(nullptr);
     observe();
     bodies_update(1);
 
@@ -712,14 +774,15 @@ int pilot_play(const route *r, const char *path, pilot_result *res, fs_file fh, 
     eou.type = CMD_END_OF_UPDATE;
     game_set_fly(0.0f, nullptr);
     game_proxy_enq(&eou);
-    game_client_step(fh);
+    game_client_step(nullptr);
     observe();
+    P.out = out;
 
     const int max_ticks = (P.limit > 0 ? P.limit : PILOT_UNTIMED_MAX) * 90 / 100 + 90;
 
     while (P.status == STATUS_NONE && P.play_ticks < max_ticks)
     {
-        update(fh);
+        update();
         P.play_ticks++;
 
         // As the play screen does after each update: the goal opens once
@@ -741,16 +804,10 @@ int pilot_play(const route *r, const char *path, pilot_result *res, fs_file fh, 
     res->goal   = P.goal;
     res->limit  = P.limit;
     res->time   = elapsed();
+    res->updates = P.play_ticks;
     res->step   = P.k;
     res->line   = P.k < (int) r->steps.size() ? r->steps[P.k].line : 0;
     memcpy(res->p, P.p, sizeof (res->p));
-
-    // The game goes on a little after a goal or a fall-out, and records it.
-    const int after = P.status == STATUS_GOAL     ? PILOT_GOAL_TICKS :
-                      P.status == STATUS_FALL_OUT ? PILOT_FALL_TICKS : 0;
-
-    for (int i = 0; i < after; i++)
-        update(fh);
 
     game_client_free();
     return 1;

@@ -10,12 +10,10 @@
 
 #include <stdio.h>
 
-#include "core/fs.h"
 #include "route.h"
+#include "script.h"
 
 #define PILOT_ERROR_MAX 256         // bytes of an error message, NUL included
-#define PILOT_GOAL_TICKS 90         // updates the game goes on after a goal
-#define PILOT_FALL_TICKS 180        // ... after a fall-out
 #define PILOT_UNTIMED_MAX 60000     // hundredths an attempt without a limit may take
 
 struct pilot_result
@@ -25,7 +23,8 @@ struct pilot_result
     int   coins;                    // coins collected
     int   goal;                     // coins the level's goal needs
     int   limit;                    // the level's time limit, hundredths; 0: none
-    int   time;                     // hundredths the attempt took
+    int   time;                     // hundredths the attempt took, as the game books it
+    int   updates;                  // updates of play, the last one the end's
     int   step;                     // route step being followed at the end; the
                                     // number of steps when the route was done
     int   line;                     // its line in the source, 0 when done
@@ -34,13 +33,13 @@ struct pilot_result
 
 // Plays the level at path (a name in the virtual file system) along the
 // route, with the game client holding the level without a window (it
-// turns the client's GL objects off). Every command the attempt consumes
-// is written to fh when it is not null, as the game records a replay: the
-// server's start, the view of the start of play closed by an end of
-// update, every update of play and of the moments after its end. 1 when
-// the attempt could be played (whatever its end; see res), 0 with a
-// message in err when the level or its route cannot be used.
-int pilot_play(const route *r, const char *path, pilot_result *res, fs_file fh, char *err);
+// turns the client's GL objects off). When out is not null, the attempt's
+// inputs are written into it as a replay script of the level (its other
+// fields are left alone): recording that script repeats the attempt and
+// writes the replay the game would have recorded. 1 when the attempt could
+// be played (whatever its end; see res), 0 with a message in err when the
+// level or its route cannot be used.
+int pilot_play(const route *r, const char *path, pilot_result *res, script *out, char *err);
 
 // Prints a line per update (clock, step, ball position and velocity, tilt)
 // to fp from the next play on; null stops it. For finding where a route
