@@ -12,6 +12,8 @@
 #include "core/lang.h"
 #include "core/tilt.h"
 #include "game/demo.h"
+#include "game/game_client.h"
+#include "game/game_common.h"
 #include "game/progress.h"
 #include "presentation/audio.h"
 #include "presentation/image.h"
@@ -438,7 +440,13 @@ int main_replay(const char *path)
 void main_quit_replay(void)
 {
     if (demo_file())
-        demo_play_stop();
+    {
+        // An attempt still in play is booked as abandoned, as its replay
+        // needs a result to be read back; an ended one keeps its own.
+        if (curr_status() == STATUS_NONE)
+            progress_stat(STATUS_NONE);
+        progress_stop();
+    }
 }
 
 #ifndef TILTORAMA_NO_MAIN

@@ -6,10 +6,12 @@
 #include "core/config.h"
 #include "core/fs.h"
 #include "game/demo.h"
+#include "game/game_common.h"
 #include "game/progress.h"
 #include "game/set.h"
 #include "presentation/gui.h"
 #include "presentation/state.h"
+#include "screens/main.h"
 #include "screens/st_name.h"
 #include "screens/st_play.h"
 #include "screens/st_set.h"
@@ -381,6 +383,24 @@ TEST_F(Start, ChoosingALevelPlaysItAndRecordsItsReplay)
     EXPECT_EQ(curr_state(), &st_start);
     EXPECT_EQ(demo_file(), nullptr);
     EXPECT_TRUE(fs_exists("Replays/Last.tlr"));
+}
+
+TEST_F(Start, QuittingDuringPlayLeavesTheReplayWholeAndReadable)
+{
+    screens_choose(0);
+    screens_frame();
+    screens_steps(1.0f);
+    ASSERT_NE(demo_file(), nullptr);
+
+    main_quit_replay();
+    EXPECT_EQ(demo_file(), nullptr);
+
+    replay_record *r = demo_load("Replays/Last.tlr");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->status, STATUS_NONE);
+    EXPECT_GT(r->time, 0);
+    EXPECT_STREQ(r->player, "Ada");
+    demo_free(r);
 }
 
 TEST_F(Start, ChallengeStartsTheFirstLevel)
