@@ -4,6 +4,7 @@
 // the difficulty curve can be read.
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/set.h"
+#include "presentation/base_image.h"
 #include "pilot.h"
 #include "route.h"
 
@@ -282,5 +284,42 @@ TEST(Levels, DemoReplaysPlayBackToTheGoal)
         }
     }
     game_client_free();
+    fs_quit();
+}
+
+// The menu pictures the build draws are pictures the game's loader reads:
+// every level and set shot of the sets and the four help pictures.
+TEST(Levels, MenuPicturesAreJpegsTheGameReads)
+{
+    std::vector<std::string> pictures = { "gui/help1.jpg", "gui/help2.jpg", "gui/help3.jpg",
+                                          "gui/help4.jpg" };
+
+    ASSERT_TRUE(fs_init("test_tools"));
+    ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
+    config_init();
+    config_set_cheat();
+
+    for (int i = 0, n = set_init(); i < n; i++)
+    {
+        pictures.push_back(set_shot(i));
+        set_goto(i);
+        for (int k = 0; get_level(k); k++)
+            pictures.push_back(get_level(k)->shot);
+    }
+    set_quit();
+
+    for (const std::string &name : pictures)
+    {
+        int w = 0, h = 0, b = 0;
+
+        ASSERT_EQ(name.substr(name.size() - 4), ".jpg") << name;
+        void *p = image_load(name.c_str(), &w, &h, &b);
+
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(w, 512) << name;
+        EXPECT_EQ(h, 384) << name;
+        EXPECT_EQ(b, 3) << name;
+        free(p);
+    }
     fs_quit();
 }
