@@ -75,6 +75,7 @@ protected:
     void TearDown() override
     {
         game_client_free();
+        game_client_gl(1);
         game_server_free();
         LogicFiles::TearDown();
     }

@@ -25,6 +25,7 @@ protected:
         demo_play_stop();
         demo_replay_stop(0);
         game_client_free();
+        game_client_gl(1);
         game_server_free();
         LogicFiles::TearDown();
     }

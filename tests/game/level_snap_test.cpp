@@ -13,6 +13,8 @@
 #include "game/game_client.h"
 #include "game/set.h"
 #include "presentation/base_image.h"
+
+#include <SDL.h>
 #include "support/corefs_files.h"
 #include "support/render_gl.h"
 
@@ -22,6 +24,7 @@ TEST(LevelSnap, LevelIsDrawnIntoAPictureNamedAfterItsFile)
 {
     ASSERT_TRUE(render_open(W, H, TEST_DATA_DIR));
     ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
+    game_client_gl(1);
 
     write_host_file(render_scratch() + "/set-s.txt", "S\nD\ns\ns.png\n\ngoal.sol\nmissing.sol\n");
     const int n = set_init();
@@ -59,4 +62,6 @@ TEST(LevelSnap, LevelIsDrawnIntoAPictureNamedAfterItsFile)
     EXPECT_FALSE(host_file_exists(render_scratch() + "/Screenshots/shot-s/missing.png"));
     game_client_free();
     set_quit();
+    SDL_Quit();
+    fs_quit();
 }

@@ -34,6 +34,7 @@ protected:
         progress_stop();
         demo_replay_stop(0);
         game_client_free();
+        game_client_gl(1);
         game_server_free();
         LogicFiles::TearDown();
     }

@@ -117,6 +117,7 @@ protected:
     {
         demo_replay_stop(0);
         game_client_free();
+        game_client_gl(1);
         fs_quit();
     }
 
