@@ -79,9 +79,8 @@ protected:
         game_client_gl(1);
         game_server_free();
         audio_free();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         set_quit();
-        SDL_Quit();
-        fs_quit();
     }
 
     void start(int mode)

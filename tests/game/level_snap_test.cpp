@@ -13,8 +13,6 @@
 #include "game/game_client.h"
 #include "game/set.h"
 #include "presentation/base_image.h"
-
-#include <SDL.h>
 #include "support/corefs_files.h"
 #include "support/render_gl.h"
 
@@ -62,6 +60,4 @@ TEST(LevelSnap, LevelIsDrawnIntoAPictureNamedAfterItsFile)
     EXPECT_FALSE(host_file_exists(render_scratch() + "/Screenshots/shot-s/missing.png"));
     game_client_free();
     set_quit();
-    SDL_Quit();
-    fs_quit();
 }

@@ -23,6 +23,7 @@
 #include "support/corefs_files.h"
 #include "support/level_build.h"
 #include "support/level_records.h"
+#include "support/scratch.h"
 
 class LogicFiles : public ::testing::Test
 {
@@ -31,10 +32,8 @@ protected:
 
     void SetUp() override
     {
-        dir = scratch_dir();
-        ASSERT_TRUE(fs_init(nullptr));
-        ASSERT_TRUE(fs_set_write_dir(dir.c_str()));
-        ASSERT_TRUE(fs_add_path(dir.c_str()));
+        dir = scratch_fs_open();
+        ASSERT_FALSE(dir.empty());
         config_init();
     }
 

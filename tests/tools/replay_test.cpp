@@ -16,6 +16,7 @@
 #include "game/progress.h"
 #include "script.h"
 #include "support/corefs_files.h"
+#include "support/scratch.h"
 
 struct error_case
 {
@@ -105,10 +106,8 @@ protected:
 
     void SetUp() override
     {
-        dir = scratch_dir();
-        ASSERT_TRUE(fs_init(nullptr));
-        ASSERT_TRUE(fs_set_write_dir(dir.c_str()));
-        ASSERT_TRUE(fs_add_path(dir.c_str()));
+        dir = scratch_fs_open();
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
         config_init();
     }
