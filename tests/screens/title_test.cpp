@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include <SDL.h>
@@ -5,6 +6,7 @@
 
 #include "core/config.h"
 #include "core/lang.h"
+#include "game/demo.h"
 #include "game/game_client.h"
 #include "presentation/gui.h"
 #include "presentation/state.h"
@@ -146,6 +148,38 @@ TEST_F(Title, FlightFadesOutAfterTwentySecondsAndComesBackWithoutReplays)
     screens_steps(1.1f);
     EXPECT_LT(c->fade_d, 0.0f);         // none found: brightening over the title level
     EXPECT_TRUE(c->loaded);
+}
+
+TEST_F(Title, AttractModePlaysASavedReplayThenFliesAgain)
+{
+    std::filesystem::create_directories(render_scratch() + "/Replays");
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/gui/demo1.tlr",
+                               render_scratch() + "/Replays/mine.tlr");
+    const client_record *c = game_client_get();
+
+    screens_steps(21.2f);
+    EXPECT_STREQ(curr_demo_replay()->name, "mine");
+    EXPECT_TRUE(c->loaded);
+
+    // The replay runs to its end, then the screen fades back to the flight.
+    float t = 0.0f;
+    while (c->fade_d <= 0.0f && t < 600.0f)
+    {
+        screens_steps(1.0f);
+        t += 1.0f;
+    }
+    EXPECT_GT(c->fade_d, 0.0f);
+    screens_steps(1.2f);
+    EXPECT_LE(c->fade_d, 0.0f);
+    EXPECT_TRUE(c->loaded);
+
+    // The title level is back and the camera flies over it.
+    float p0 = c->view_p[0] + c->view_p[1] + c->view_p[2];
+    screens_steps(2.0f);
+    EXPECT_NE(c->view_p[0] + c->view_p[1] + c->view_p[2], p0);
+
+    // Leaving the title stops the replay and frees the listing.
+    goto_state(&st_null);
 }
 
 } // namespace
