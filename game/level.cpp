@@ -57,8 +57,11 @@ static void level_read_dict(level_record *level, const sol_file *fp)
 
     for (i = 0; i < fp->dc; i++)
     {
-        const char *key   = fp->av + fp->dv[i].ai;
-        const char *value = fp->av + fp->dv[i].aj;
+        const char *key   = sol_dict_key(fp, i);
+        const char *value = sol_dict_value(fp, i);
+
+        if (!key || !value)
+            continue;
 
         if      (strcmp(key, "message") == 0)
             text_copy(level->message, value, sizeof (level->message));
