@@ -1,6 +1,7 @@
 #include <stddef.h>
 
 #include "core/config.h"
+#include "game/hud.h"
 #include "presentation/ball.h"
 #include "presentation/geom.h"
 #include "presentation/gui.h"
@@ -13,6 +14,7 @@
 
 static int null_enter(void)
 {
+    hud_free();
     gui_free();
     swch_free();
     jump_free();
@@ -38,6 +40,7 @@ static void null_leave(int id)
     jump_init(g);
     swch_init(g);
     gui_init();
+    hud_init();
 }
 
 screen_state st_null = {

@@ -1,4 +1,10 @@
+#include <stdlib.h>
+
+#include <SDL.h>
+
+#include "core/common.h"
 #include "core/config.h"
+#include "core/fs.h"
 #include "game/level.h"
 #include "game/progress.h"
 #include "game/set.h"
@@ -246,6 +252,21 @@ static void start_stick(int id, int a, int v)
     start_over(gui_stick(id, x, y), 1);
 }
 
+// Cheat mode: pictures of every level of the set in a folder of their own.
+static void start_snapshots(void)
+{
+    char *dir = concat_string("Screenshots/shot-", set_id(curr_set()), (char *) NULL);
+
+    if (!dir)
+        return;
+
+    fs_mkdir(dir);
+    for (int i = 0; i < SET_LEVEL_MAX; i++)
+        if (level_exists(i))
+            level_snap(i, dir);
+    free(dir);
+}
+
 static int start_keybd(int c, int d)
 {
     if (!d)
@@ -255,6 +276,11 @@ static int start_keybd(int c, int d)
     {
         set_cheat();
         return goto_state(&st_start);
+    }
+    if (c == SDLK_F12 && config_cheat())
+    {
+        start_snapshots();
+        return 1;
     }
     if (config_tst_d(CONFIG_KEY_SCORE_NEXT, c))
     {

@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "core/common.h"
 #include "core/config.h"
 #include "core/fs.h"
 #include "game/demo.h"
 #include "game/game_common.h"
+#include "game/level.h"
 #include "game/progress.h"
 #include "game/set.h"
 #include "presentation/gui.h"
@@ -320,6 +322,29 @@ TEST_F(Start, OnlyOpenLevelsCanBeChosenOutsideCheatMode)
     goto_state(&st_start);
     EXPECT_NE(find(1), 0);
     EXPECT_NE(find(24), 0);
+    config_clr_cheat();
+}
+
+TEST_F(Start, CheatKeysOpenTheSetAndPictureItsLevels)
+{
+    int F12 = SDLK_F12;
+
+    // Outside cheat mode neither key does anything.
+    st_keybd('c', 1);
+    st_keybd(F12, 1);
+    EXPECT_EQ(level_opened(1), 0);
+    EXPECT_FALSE(fs_exists((std::string("Screenshots/shot-") + set_id(0)).c_str()));
+
+    config_set_cheat();
+    goto_state(&st_start);
+    st_keybd('c', 1);
+    EXPECT_EQ(level_opened(1), 1);
+    EXPECT_EQ(level_completed(1), 1);
+
+    st_keybd(F12, 1);
+    std::string dir = std::string("Screenshots/shot-") + set_id(0) + "/";
+    for (int i : { 0, 1 })
+        EXPECT_TRUE(fs_exists((dir + base_name(level_file(i), ".sol") + ".png").c_str())) << i;
     config_clr_cheat();
 }
 
