@@ -5,6 +5,8 @@
 // it makes them, entering it frees them), and the options screen. Start-up
 // makes the null screen current without entering it; every video or detail
 // change goes to it and back so that the shared objects follow the context.
+// The options screen changes each setting it shows at once and leads to the
+// resolution, player-name and ball screens.
 
 #include "presentation/state.h"
 
@@ -13,5 +15,12 @@
 
 extern screen_state st_null;
 extern screen_state st_conf;
+
+// The video calls the options screens make, video_mode and video_init of
+// presentation/video.h; tests put failing ones in their place. A call that
+// fails leaves the program on the null screen, and the action that made it
+// returns 0, which ends the program.
+extern int (*conf_video_mode)(int f, int w, int h);
+extern int (*conf_video_init)(const char *title, const char *icon);
 
 #endif

@@ -1,0 +1,378 @@
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "game/game_client.h"
+#include "presentation/gui.h"
+#include "presentation/state.h"
+#include "presentation/video.h"
+#include "screens/st_ball.h"
+#include "screens/st_conf.h"
+#include "screens/st_name.h"
+#include "screens/st_resol.h"
+#include "screens/st_title.h"
+#include "conf_fixture.h"
+#include "label_pixels.h"
+
+namespace {
+
+class Options : public ConfScreens
+{
+protected:
+    static void enter(void)
+    {
+        ConfScreens::enter(&st_conf);
+    }
+
+    // The settings file as written, key to value.
+    static std::map<std::string, std::string> saved(void)
+    {
+        std::map<std::string, std::string> keys;
+        std::ifstream in(render_scratch() + "/" + CONFIG_FILE);
+        std::string line;
+
+        while (std::getline(in, line))
+        {
+            std::istringstream words(line);
+            std::string key, value;
+
+            if (words >> key >> value)
+                keys[key] = value;
+        }
+        return keys;
+    }
+};
+
+TEST_F(Options, EntryFreesTheLevelHighlightsEverySettingAndFocusesBack)
+{
+    struct Case
+    {
+        int fullscreen, textures, geometry, reflection, background, shadow, sound, music;
+        std::vector<int> on;        // tokens highlighted
+        std::vector<int> off;       // tokens not highlighted
+    };
+    const Case cases[] = {
+        { 0, 1, 1, 1, 1, 1, 10, 6, { 2, 3, 5, 7, 9, 11, 110, 206 }, { 1, 4, 6, 8, 10, 12, 100, 200, 210 } },
+        { 1, 2, 0, 0, 0, 0, 0, 10, { 1, 4, 6, 8, 10, 12, 100, 210 }, { 2, 3, 5, 7, 9, 11, 110, 200, 14 } },
+    };
+
+    for (const Case &c : cases)
+    {
+        goto_state(&st_title);
+        ASSERT_TRUE(game_client_get()->loaded);
+
+        config_set_d(CONFIG_FULLSCREEN,   c.fullscreen);
+        config_set_d(CONFIG_TEXTURES,     c.textures);
+        config_set_d(CONFIG_GEOMETRY,     c.geometry);
+        config_set_d(CONFIG_REFLECTION,   c.reflection);
+        config_set_d(CONFIG_BACKGROUND,   c.background);
+        config_set_d(CONFIG_SHADOW,       c.shadow);
+        config_set_d(CONFIG_SOUND_VOLUME, c.sound);
+        config_set_d(CONFIG_MUSIC_VOLUME, c.music);
+        goto_state(&st_conf);
+
+        EXPECT_FALSE(game_client_get()->loaded);
+        EXPECT_EQ(gui_click(), button(13));
+
+        for (int t : c.on)
+            EXPECT_EQ(highlighted(t), 1) << "token " << t;
+        for (int t : c.off)
+            EXPECT_EQ(highlighted(t), 0) << "token " << t;
+
+        int lit = 0;
+        for (int v = 0; v <= 10; v++)
+            lit += highlighted(100 + v) + highlighted(200 + v);
+        EXPECT_EQ(lit, 2);
+    }
+
+    EXPECT_TRUE(label_shows(button(14), "800 x 600", GUI_FONT_SMALL));
+    EXPECT_TRUE(label_shows(button(16), "basic-ball", GUI_FONT_SMALL));
+}
+
+TEST_F(Options, EachDetailChoiceGoesThroughTheNullScreenAndIsWritten)
+{
+    struct Case
+    {
+        int token;
+        const char *key;
+        int *setting;
+        int before;                 // set first, so that the choice changes it
+        int after;
+        int partner;                // the other button of the row
+    };
+    const Case cases[] = {
+        { 3,  "textures",   &CONFIG_TEXTURES,   2, 1, 4 },
+        { 4,  "textures",   &CONFIG_TEXTURES,   1, 2, 3 },
+        { 5,  "geometry",   &CONFIG_GEOMETRY,   0, 1, 6 },
+        { 6,  "geometry",   &CONFIG_GEOMETRY,   1, 0, 5 },
+        { 8,  "reflection", &CONFIG_REFLECTION, 1, 0, 7 },
+        { 9,  "background", &CONFIG_BACKGROUND, 0, 1, 10 },
+        { 10, "background", &CONFIG_BACKGROUND, 1, 0, 9 },
+        { 11, "shadow",     &CONFIG_SHADOW,     0, 1, 12 },
+        { 12, "shadow",     &CONFIG_SHADOW,     1, 0, 11 },
+    };
+
+    for (const Case &c : cases)
+    {
+        config_set_d(*c.setting, c.before);
+        enter();
+        int root = curr_state()->gui;
+
+        EXPECT_EQ(screens_choose(c.token), 1) << c.key;
+
+        EXPECT_EQ(config_get_d(*c.setting), c.after) << c.key;
+        EXPECT_EQ(conf_null_enters, 1) << c.key;
+        EXPECT_EQ(conf_null_leaves, 1) << c.key;
+        EXPECT_EQ(curr_state(), &st_conf);
+        EXPECT_NE(root, 0);
+        EXPECT_EQ(highlighted(c.token), 1) << c.key;
+        EXPECT_EQ(highlighted(c.partner), 0) << c.key;
+        EXPECT_EQ(gui_click(), button(13)) << c.key;
+
+        config_save();
+        EXPECT_EQ(saved()[c.key], std::to_string(c.after)) << c.key;
+    }
+    EXPECT_TRUE(conf_mode_calls.empty());
+    EXPECT_EQ(conf_init_calls, 0);
+}
+
+TEST_F(Options, ReflectionOnMakesANewContextAndTheScreenIsBuiltInIt)
+{
+    // Already on: the window is made again all the same.
+    for (int before : { 0, 1 })
+    {
+        config_set_d(CONFIG_REFLECTION, before);
+        enter();
+        conf_init_calls = 0;
+
+        EXPECT_EQ(screens_choose(7), 1);
+
+        EXPECT_EQ(conf_init_calls, 1);
+        EXPECT_EQ(config_get_d(CONFIG_REFLECTION), 1);
+        EXPECT_EQ(conf_null_enters, 1);
+        EXPECT_EQ(conf_null_leaves, 1);
+        EXPECT_EQ(curr_state(), &st_conf);
+
+        // Every text of the new screen lives in the new context.
+        int texts = 0;
+        for (int id = 1; id < GUI_MAX_WIDGETS; id++)
+        {
+            const widget_rec *w = gui_peek(id);
+
+            if (w && w->text_img)
+            {
+                EXPECT_TRUE(glIsTexture(w->text_img)) << "widget " << id;
+                texts++;
+            }
+        }
+        EXPECT_GT(texts, 20);
+
+        GLint stencil = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        EXPECT_GT(stencil, 0);
+
+        screens_frame();
+        EXPECT_EQ(glGetError(), (GLenum) GL_NO_ERROR);
+    }
+}
+
+TEST_F(Options, FullscreenChoicesReopenTheWindowAtTheSameSize)
+{
+    struct Case
+    {
+        int token;
+        int fullscreen;
+    };
+    const Case cases[] = {
+        { 2, 0 },                   // already windowed: the window is opened again
+        { 1, 1 },
+        { 2, 0 },
+    };
+
+    for (const Case &c : cases)
+    {
+        enter();
+        conf_mode_calls.clear();
+        int w = config_get_d(CONFIG_WIDTH);
+        int h = config_get_d(CONFIG_HEIGHT);
+
+        EXPECT_EQ(screens_choose(c.token), 1);
+
+        ASSERT_EQ(conf_mode_calls.size(), 1u);
+        EXPECT_EQ(conf_mode_calls[0].f, c.fullscreen);
+        EXPECT_EQ(conf_mode_calls[0].w, w);
+        EXPECT_EQ(conf_mode_calls[0].h, h);
+        EXPECT_EQ(config_get_d(CONFIG_FULLSCREEN), c.fullscreen);
+        EXPECT_EQ(conf_null_enters, 1);
+        EXPECT_EQ(conf_null_leaves, 1);
+        EXPECT_EQ(curr_state(), &st_conf);
+        EXPECT_EQ(highlighted(c.token), 1);
+        EXPECT_EQ(highlighted(3 - c.token), 0);
+    }
+    EXPECT_EQ(SDL_GetVideoSurface()->w, SCREENS_W);
+    EXPECT_EQ(SDL_GetVideoSurface()->h, SCREENS_H);
+}
+
+TEST_F(Options, FailedVideoCallEndsTheProgramWithoutSharedObjects)
+{
+    for (int token : { 1, 2, 7 })
+    {
+        enter();
+        conf_video_fails = true;
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(screens_choose(token), 0) << token;
+        testing::internal::GetCapturedStderr();
+
+        // No screen was built again, and nothing shared was made for a
+        // window that is not there.
+        EXPECT_EQ(curr_state(), &st_null) << token;
+        EXPECT_EQ(conf_null_enters, 1) << token;
+        EXPECT_EQ(conf_null_leaves, 0) << token;
+
+        EXPECT_TRUE(no_widgets()) << token;
+
+        conf_video_fails = false;
+    }
+}
+
+TEST_F(Options, VolumeMovesItsHighlightWithoutRebuildingTheScreen)
+{
+    struct Case
+    {
+        int sound_before, music_before;
+        int token;
+        int sound_after, music_after;
+    };
+    const Case cases[] = {
+        { 10, 6, 103, 3, 6 },
+        { 3,  6, 103, 3, 6 },       // the highlighted volume stays highlighted
+        { 3,  6, 200, 3, 0 },
+        { 5,  0, 210, 5, 10 },
+        { 5,  5, 100, 0, 5 },
+        { 15, 6, 104, 4, 6 },       // a volume no button shows
+        { 3, -2, 201, 3, 1 },
+    };
+
+    for (const Case &c : cases)
+    {
+        config_set_d(CONFIG_SOUND_VOLUME, c.sound_before);
+        config_set_d(CONFIG_MUSIC_VOLUME, c.music_before);
+        enter();
+        int root = curr_state()->gui;
+
+        EXPECT_EQ(screens_choose(c.token), 1);
+
+        EXPECT_EQ(config_get_d(CONFIG_SOUND_VOLUME), c.sound_after);
+        EXPECT_EQ(config_get_d(CONFIG_MUSIC_VOLUME), c.music_after);
+        EXPECT_EQ(curr_state()->gui, root);
+        EXPECT_EQ(conf_null_enters, 0);
+        EXPECT_EQ(gui_click(), button(c.token));
+
+        for (int v = 0; v <= 10; v++)
+        {
+            EXPECT_EQ(highlighted(100 + v), v == c.sound_after) << "sound " << v;
+            EXPECT_EQ(highlighted(200 + v), v == c.music_after) << "music " << v;
+        }
+    }
+
+    config_save();
+    EXPECT_EQ(saved()["sound_volume"], "3");
+    EXPECT_EQ(saved()["music_volume"], "1");
+}
+
+TEST_F(Options, BackAndExitGoToTheTitle)
+{
+    enter();
+    EXPECT_EQ(screens_choose(13), 1);
+    EXPECT_EQ(curr_state(), &st_title);
+
+    enter();
+    EXPECT_EQ(screens_press_exit(), 1);
+    EXPECT_EQ(curr_state(), &st_title);
+
+    // A left click is button A; other buttons and releases do nothing.
+    enter();
+    gui_focus(button(13));
+    EXPECT_EQ(st_click(SDL_BUTTON_RIGHT, 1), 1);
+    EXPECT_EQ(st_click(SDL_BUTTON_LEFT, 0), 1);
+    EXPECT_EQ(curr_state(), &st_conf);
+    EXPECT_EQ(st_click(SDL_BUTTON_LEFT, 1), 1);
+    EXPECT_EQ(curr_state(), &st_title);
+}
+
+TEST_F(Options, ScreenButtonsLeadToTheirScreensAndBack)
+{
+    struct Case
+    {
+        int token;
+        screen_state *to;
+    };
+    const Case cases[] = {
+        { 14, &st_resol },
+        { 15, &st_name },
+        { 16, &st_ball },
+    };
+
+    for (const Case &c : cases)
+    {
+        enter();
+        EXPECT_EQ(screens_choose(c.token), 1);
+        EXPECT_EQ(curr_state(), c.to) << c.token;
+        screens_frame();
+
+        screens_press_exit();
+        EXPECT_EQ(curr_state(), &st_conf) << c.token;
+    }
+}
+
+TEST_F(Options, NameEntryFromTheOptionsComesBackWithTheNewName)
+{
+    config_set_s(CONFIG_PLAYER, "Ada");
+    enter();
+    ASSERT_TRUE(label_shows(button(15), "Ada", GUI_FONT_SMALL));
+
+    screens_choose(15);
+    ASSERT_EQ(curr_state(), &st_name);
+    EXPECT_FALSE(game_client_get()->loaded);
+    st_keybd('m', 1);
+    st_buttn(config_get_d(CONFIG_JOYSTICK_BUTTON_A), 1);
+
+    EXPECT_EQ(curr_state(), &st_conf);
+    EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "Adam");
+    EXPECT_TRUE(label_shows(button(15), "Adam", GUI_FONT_SMALL));
+}
+
+TEST_F(Options, LongNamesAreCutToTheirButtonAndAnEmptyNameShowsNothing)
+{
+    config_set_s(CONFIG_PLAYER, "");
+    enter();
+    EXPECT_EQ(gui_peek(button(15))->text_w, 0);
+
+    const char *name = "Bartholomew Montgomery-Fitzwilliam the Third";
+    config_set_s(CONFIG_PLAYER, name);
+    config_set_s(CONFIG_BALL_FILE, "ball/an-extraordinarily-long-ball/an-extraordinarily-long-ball");
+    enter();
+
+    for (int token : { 15, 16 })
+    {
+        const widget_rec *w = gui_peek(button(token));
+        int full_w, full_h;
+
+        gui_measure(token == 15 ? name : "an-extraordinarily-long-ball", GUI_FONT_SMALL, &full_w, &full_h);
+
+        ASSERT_NE(w, nullptr);
+        EXPECT_GT(w->text_w, 0) << token;
+        EXPECT_LT(w->text_w, full_w) << token;
+        EXPECT_LE(w->text_w, w->w) << token;
+    }
+}
+
+} // namespace
