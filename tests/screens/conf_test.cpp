@@ -376,3 +376,33 @@ TEST_F(Options, LongNamesAreCutToTheirButtonAndAnEmptyNameShowsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Widgets that belong to no screen: the heads-up display's, made with the
+// other shared objects when the null screen is left.
+int shared_widgets(void)
+{
+    int n = 0;
+
+    for (int id = 1; id < GUI_MAX_WIDGETS; id++)
+        if (gui_peek(id) && !label_in_tree(curr_state()->gui, id))
+            n++;
+    return n;
+}
+
+TEST(NullScreen, LeavingItMakesTheDisplayWidgetsAndEnteringItFreesEveryWidget)
+{
+    ASSERT_TRUE(screens_open());
+
+    goto_state(&st_conf);
+    EXPECT_GT(shared_widgets(), 5);
+
+    goto_state(&st_null);
+    for (int id = 1; id < GUI_MAX_WIDGETS; id++)
+        EXPECT_EQ(gui_peek(id), nullptr) << id;
+
+    SDL_Quit();
+}
+
+} // namespace
