@@ -232,10 +232,12 @@ TEST(Levels, SetsLoadWithTheirLevelsPicturesAndSongs)
                 EXPECT_TRUE(fs_exists(lv->song)) << lv->file << ": " << lv->song;
             }
 
-            // The sky and the background level it is drawn in front of.
+            // The sky and the background level it is drawn in front of,
+            // and a view point for the fly-in.
             sol_file head = {};
 
-            ASSERT_EQ(sol_load_only_head(&head, lv->file), 1) << lv->file;
+            ASSERT_EQ(sol_load_only_file(&head, lv->file), 1) << lv->file;
+            EXPECT_GE(head.wc, 1) << lv->file;
             for (const char *key : { "grad", "back" })
             {
                 const char *name = sol_dict_get(&head, key);
@@ -249,6 +251,12 @@ TEST(Levels, SetsLoadWithTheirLevelsPicturesAndSongs)
         }
     }
     set_quit();
+
+    sol_file title = {};
+
+    ASSERT_EQ(sol_load_only_file(&title, "map-medium/title.sol"), 1);
+    EXPECT_GE(title.wc, 2);
+    sol_free(&title);
     fs_quit();
 }
 
