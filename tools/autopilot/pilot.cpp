@@ -27,7 +27,6 @@
 #define GAIN_SIDE  2.5f             // per second: how fast the ball returns to its line
 #define REST_SPEED 0.12f            // units per second that count as at rest
 #define TELEPORT   0.5f             // units in one update that only a jump moves
-#define JUMP_TICKS 91               // updates from the start of a jump to its end
 
 #define RAD (3.14159265f / 180.0f)
 
@@ -177,7 +176,7 @@ void pilot_trace(FILE *fp)
 
 /*---------------------------------------------------------------------------*/
 
-// The level's copy and its moving bodies.
+// The client's level and its moving bodies.
 
 static int dict_int(const sol_file *fp, const char *key)
 {
@@ -244,7 +243,6 @@ static void to_frame(float out[3], int body, const float w[3])
         out[i] = w[i] - (body >= 0 ? P.off[body * 3 + i] : 0.0f);
 }
 
-
 /*---------------------------------------------------------------------------*/
 
 // Reading what the client holds after an update.
@@ -276,12 +274,12 @@ static void observe(void)
 
     memcpy(P.e0, c->view_e[0], sizeof (P.e0));
     memcpy(P.e2, c->view_e[2], sizeof (P.e2));
-    P.rx      = c->tilt.rx;
-    P.rz      = c->tilt.rz;
+    P.rx         = c->tilt.rx;
+    P.rz         = c->tilt.rz;
     P.jump_began = c->jump_b && !P.jumping;
     P.jumping    = c->jump_b;
-    P.coins   = curr_coins();
-    P.status  = curr_status();
+    P.coins      = curr_coins();
+    P.status     = curr_status();
 }
 
 /*---------------------------------------------------------------------------*/
