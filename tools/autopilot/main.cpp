@@ -15,18 +15,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
 #include <string>
 
 #include "core/config.h"
 #include "core/fs.h"
-#include "game/demo.h"
 #include "game/game_common.h"
 #include "pilot.h"
 #include "route.h"
 #include "script.h"
-
-namespace fsys = std::filesystem;
 
 static int usage(void)
 {
@@ -34,10 +30,9 @@ static int usage(void)
     return 2;
 }
 
-// Plays the level, writing its inputs down as a replay script, and records
-// the script as the replay the game would have written, into the replay
-// folder of a scratch write directory beside out; the replay then moves to
-// out. The recording must repeat the attempt update for update.
+// Plays the level, writing its inputs down as a replay script, and has the
+// replay maker record the script as the replay the game would have written.
+// The recording must repeat the attempt update for update.
 static int play_recorded(const route *r, const char *level, const char *out,
                          pilot_result *res, char *err)
 {
@@ -53,37 +48,15 @@ static int play_recorded(const route *r, const char *level, const char *out,
     if (epoch && *epoch)
         s.date = (time_t) strtoll(epoch, NULL, 10);
 
-    std::error_code ec;
-    fsys::path target  = fsys::absolute(out, ec);
-    fsys::path scratch = target.parent_path() / (".autopilot-" + target.filename().string());
-
-    fsys::remove_all(scratch, ec);
-    if (!fsys::create_directories(scratch, ec) || !fs_set_write_dir(scratch.c_str()))
-    {
-        snprintf(err, PILOT_ERROR_MAX, "%s: cannot write there", out);
+    if (!script_record_file(&s, out, &sr, err))
         return 0;
-    }
 
-    int ok = script_record(&s, "autopilot", &sr, err);
-
-    if (ok && (sr.status != res->status || sr.coins != res->coins || sr.updates != res->updates))
+    if (sr.status != res->status || sr.coins != res->coins || sr.updates != res->updates)
     {
         snprintf(err, PILOT_ERROR_MAX, "%s: the recording does not repeat the attempt", out);
-        ok = 0;
+        return 0;
     }
-    if (ok)
-    {
-        fsys::rename(scratch / DEMO_DIR / ("autopilot" DEMO_EXT), target, ec);
-
-        if (ec)
-        {
-            snprintf(err, PILOT_ERROR_MAX, "%s: the replay was not written", out);
-            ok = 0;
-        }
-    }
-
-    fsys::remove_all(scratch, ec);
-    return ok;
+    return 1;
 }
 
 int main(int argc, char *argv[])

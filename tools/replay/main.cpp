@@ -10,18 +10,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "core/config.h"
 #include "core/fs.h"
-#include "game/demo.h"
 #include "game/game_common.h"
 #include "script.h"
-
-namespace fsys = std::filesystem;
 
 static int usage(void)
 {
@@ -39,37 +35,6 @@ static bool read_text(const char *path, std::string *text)
     ss << in.rdbuf();
     *text = ss.str();
     return true;
-}
-
-// Records into the replay folder of a scratch write directory beside out,
-// then moves the replay to out.
-static int record_to(const script *s, const char *out, script_result *res, char *err)
-{
-    std::error_code ec;
-    fsys::path target  = fsys::absolute(out, ec);
-    fsys::path scratch = target.parent_path() / (".replay-" + target.filename().string());
-
-    fsys::remove_all(scratch, ec);
-    if (!fsys::create_directories(scratch, ec) || !fs_set_write_dir(scratch.c_str()))
-    {
-        snprintf(err, SCRIPT_ERROR_MAX, "%s: cannot write there", out);
-        return 0;
-    }
-
-    int ok = script_record(s, "replay", res, err);
-
-    if (ok)
-    {
-        fsys::rename(scratch / DEMO_DIR / ("replay" DEMO_EXT), target, ec);
-        if (ec)
-        {
-            snprintf(err, SCRIPT_ERROR_MAX, "%s: %s", out, ec.message().c_str());
-            ok = 0;
-        }
-    }
-
-    fsys::remove_all(scratch, ec);
-    return ok;
 }
 
 int main(int argc, char *argv[])
@@ -122,7 +87,7 @@ int main(int argc, char *argv[])
     config_init();
 
     script_result res;
-    const int ok = record_to(&s, out, &res, err);
+    const int ok = script_record_file(&s, out, &res, err);
 
     fs_quit();
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "core/common.h"
@@ -382,4 +383,35 @@ int script_record(const script *s, const char *name, script_result *res, char *e
     if (!written)
         snprintf(err, SCRIPT_ERROR_MAX, "%.200s: the replay was not written", name);
     return written;
+}
+
+int script_record_file(const script *s, const char *out, script_result *res, char *err)
+{
+    namespace fsys = std::filesystem;
+
+    std::error_code ec;
+    fsys::path target  = fsys::absolute(out, ec);
+    fsys::path scratch = target.parent_path() / (".replay-" + target.filename().string());
+
+    fsys::remove_all(scratch, ec);
+    if (!fsys::create_directories(scratch, ec) || !fs_set_write_dir(scratch.c_str()))
+    {
+        snprintf(err, SCRIPT_ERROR_MAX, "%s: cannot write there", out);
+        return 0;
+    }
+
+    int ok = script_record(s, "replay", res, err);
+
+    if (ok)
+    {
+        fsys::rename(scratch / DEMO_DIR / ("replay" DEMO_EXT), target, ec);
+        if (ec)
+        {
+            snprintf(err, SCRIPT_ERROR_MAX, "%s: %s", out, ec.message().c_str());
+            ok = 0;
+        }
+    }
+
+    fsys::remove_all(scratch, ec);
+    return ok;
 }

@@ -66,4 +66,9 @@ int script_parse(script *s, const char *text, const char *name, char *err);
 // 1, or 0 with a message in err.
 int script_record(const script *s, const char *name, script_result *res, char *err);
 
+// The same, writing the replay to the host file out: it is recorded in the
+// replay folder of a scratch write directory beside out, which is then
+// removed, and moved to out. 1, or 0 with a message in err.
+int script_record_file(const script *s, const char *out, script_result *res, char *err);
+
 #endif
