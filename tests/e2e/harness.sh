@@ -137,7 +137,7 @@ e2e_move() {
 e2e_click() {
     e2e_move "$1" "$2"
     xdotool click --window "$E2E_WINDOW" 1
-    sleep 0.5
+    sleep 1
 }
 
 # The game writes its own screenshot of the frame shown; the harness files

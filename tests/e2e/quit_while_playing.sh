@@ -4,9 +4,9 @@
 e2e_settings "player                    Ada"
 e2e_start
 e2e_click 400 237
-e2e_wait 1
+e2e_wait 2
 e2e_click 220 110
-e2e_wait 1
+e2e_wait 2
 e2e_click 75 100
 e2e_wait 2
 e2e_shot 01-play

@@ -10,11 +10,11 @@ e2e_shot 02-name
 e2e_type Ada
 e2e_shot 03-name-typed
 e2e_key Return
-e2e_wait 1
+e2e_wait 2
 e2e_shot 04-set-list
 
 e2e_click 220 110
-e2e_wait 1
+e2e_wait 2
 e2e_shot 05-level-select
 
 e2e_click 75 100
@@ -25,12 +25,12 @@ e2e_wait 2
 e2e_shot 07-play-tilted
 
 e2e_key Escape
-e2e_wait 1
+e2e_wait 2
 e2e_shot 08-level-select-again
 e2e_key Escape
-e2e_wait 1
+e2e_wait 2
 e2e_key Escape
-e2e_wait 1
+e2e_wait 2
 e2e_shot 09-title-again
 e2e_key Escape
 e2e_wait_exit 0
