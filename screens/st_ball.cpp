@@ -14,7 +14,6 @@
 #include "presentation/back.h"
 #include "presentation/ball.h"
 #include "presentation/gui.h"
-#include "presentation/video.h"
 #include "screens/st_ball.h"
 #include "screens/st_conf.h"
 #include "screens/st_shared.h"
@@ -185,13 +184,7 @@ static int ball_enter(void)
 
     if ((id = gui_vstack(0)))
     {
-        if ((jd = gui_harray(id)))
-        {
-            gui_label(jd, "Ball", GUI_FONT_SMALL, GUI_CORNER_ALL, NULL, NULL);
-            gui_space(jd);
-            gui_start(jd, "Back", GUI_FONT_SMALL, BALL_BACK, 0);
-        }
-
+        conf_header(id, "Ball", BALL_BACK);
         gui_space(id);
 
         if ((jd = gui_hstack(id)))
@@ -228,9 +221,7 @@ static void ball_leave(int id)
 
 static void ball_paint(int id, float t)
 {
-    video_push_persp((float) config_get_d(CONFIG_VIEW_FOV), 0.1f, 512.0f);
-    back_draw(0.0f);
-    video_pop_matrix();
+    conf_paint_back();
     game_draw(POSE_BALL, t);
     gui_paint(id);
 }

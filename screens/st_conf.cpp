@@ -6,14 +6,11 @@
 #include "core/common.h"
 #include "core/config.h"
 #include "game/game_client.h"
+#include "game/game_draw.h"
 #include "game/hud.h"
 #include "presentation/audio.h"
 #include "presentation/back.h"
-#include "presentation/ball.h"
-#include "presentation/geom.h"
 #include "presentation/gui.h"
-#include "presentation/item.h"
-#include "presentation/part.h"
 #include "presentation/video.h"
 #include "screens/st_ball.h"
 #include "screens/st_conf.h"
@@ -31,29 +28,16 @@ static int null_enter(void)
 {
     hud_free();
     gui_free();
-    swch_free();
-    jump_free();
-    goal_free();
-    item_free();
-    ball_free();
-    shad_free();
-    part_free();
+    game_draw_objects_free();
     return 0;
 }
 
+// The HUD's widgets need the fonts, which need the GUI.
 static void null_leave(int id)
 {
-    int g = config_get_d(CONFIG_GEOMETRY);
-
     (void) id;
 
-    part_init(3.0f, 2.0f);
-    shad_init();
-    ball_init();
-    item_init();
-    goal_init(g);
-    jump_init(g);
-    swch_init(g);
+    game_draw_objects_init();
     gui_init();
     hud_init();
 }
@@ -260,7 +244,7 @@ static int conf_button(int pd, const char *label, const char *text, int token)
 static int conf_enter(void)
 {
     char resolution[32];
-    int  id, jd, player_id = 0, ball_id = 0;
+    int  id, player_id = 0, ball_id = 0;
 
     // 1. No level stays loaded behind the menus.
     game_client_free();
@@ -285,13 +269,7 @@ static int conf_enter(void)
     // 3.
     if ((id = gui_vstack(0)))
     {
-        if ((jd = gui_harray(id)))
-        {
-            gui_label(jd, "Options", GUI_FONT_SMALL, GUI_CORNER_ALL, NULL, NULL);
-            gui_space(jd);
-            gui_start(jd, "Back", GUI_FONT_SMALL, CONF_BACK, 0);
-        }
-
+        conf_header(id, "Options", CONF_BACK);
         gui_space(id);
 
         conf_choice(id, "Fullscreen", f, "Yes", CONF_FULL_YES, 1, "No", CONF_FULL_NO, 0);
@@ -336,13 +314,30 @@ static void conf_leave(int id)
     gui_delete(id);
 }
 
+void conf_header(int pd, const char *title, int back)
+{
+    int id;
+
+    if ((id = gui_harray(pd)))
+    {
+        gui_label(id, title, GUI_FONT_SMALL, GUI_CORNER_ALL, NULL, NULL);
+        gui_space(id);
+        gui_start(id, "Back", GUI_FONT_SMALL, back, 0);
+    }
+}
+
+void conf_paint_back(void)
+{
+    video_push_persp((float) config_get_d(CONFIG_VIEW_FOV), 0.1f, 512.0f);
+    back_draw(0.0f);
+    video_pop_matrix();
+}
+
 static void conf_paint(int id, float t)
 {
     (void) t;
 
-    video_push_persp((float) config_get_d(CONFIG_VIEW_FOV), 0.1f, 512.0f);
-    back_draw(0.0f);
-    video_pop_matrix();
+    conf_paint_back();
     gui_paint(id);
 }
 

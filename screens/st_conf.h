@@ -16,6 +16,13 @@
 extern screen_state st_null;
 extern screen_state st_conf;
 
+// The top row of the options screens under pd: "Back" carrying the token
+// back, which takes the focus, a space and the screen's title.
+void conf_header(int pd, const char *title, int back);
+
+// The menu background of the options screens: the sphere standing still.
+void conf_paint_back(void);
+
 // The video calls the options screens make, video_mode and video_init of
 // presentation/video.h; tests put failing ones in their place. A call that
 // fails leaves the program on the null screen, and the action that made it

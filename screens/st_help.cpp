@@ -77,11 +77,33 @@ static int help_cell(int pd)
     return id;
 }
 
+static void help_text_cell(int pd, const char *text)
+{
+    int id;
+
+    if ((id = help_cell(pd)))
+    {
+        help_text(id, text);
+        gui_filler(id);
+    }
+}
+
+static void help_image_cell(int pd, const char *path, int w, int h)
+{
+    int id;
+
+    if ((id = help_cell(pd)))
+    {
+        gui_image(id, path, w, h);
+        gui_filler(id);
+    }
+}
+
 static void help_rules(int pd)
 {
     int w = config_get_d(CONFIG_WIDTH);
     int h = config_get_d(CONFIG_HEIGHT);
-    int id, jd, kd;
+    int id, jd;
 
     if ((id = gui_hstack(pd)))
     {
@@ -89,38 +111,22 @@ static void help_rules(int pd)
 
         if ((jd = gui_varray(id)))
         {
-            if ((kd = help_cell(jd)))
-            {
-                help_text(kd, "Move the mouse or joystick\\"
-                              "or use keyboard arrows to\\"
-                              "tilt the floor causing the\\"
-                              "ball to roll.\\");
-                gui_filler(kd);
-            }
-            if ((kd = help_cell(jd)))
-            {
-                help_text(kd, "Roll over coins to collect\\"
-                              "them.  Collect coins to\\"
-                              "unlock the goal and finish\\"
-                              "the level.\\");
-                gui_filler(kd);
-            }
+            help_text_cell(jd, "Move the mouse or joystick\\"
+                               "or use keyboard arrows to\\"
+                               "tilt the floor causing the\\"
+                               "ball to roll.\\");
+            help_text_cell(jd, "Roll over coins to collect\\"
+                               "them.  Collect coins to\\"
+                               "unlock the goal and finish\\"
+                               "the level.\\");
         }
 
         gui_space(id);
 
         if ((jd = gui_varray(id)))
         {
-            if ((kd = help_cell(jd)))
-            {
-                gui_image(kd, "gui/help1.jpg", w * 5 / 16, h * 5 / 16);
-                gui_filler(kd);
-            }
-            if ((kd = help_cell(jd)))
-            {
-                gui_image(kd, "gui/help2.jpg", w * 5 / 16, h * 5 / 16);
-                gui_filler(kd);
-            }
+            help_image_cell(jd, "gui/help1.jpg", w * 5 / 16, h * 5 / 16);
+            help_image_cell(jd, "gui/help2.jpg", w * 5 / 16, h * 5 / 16);
         }
 
         gui_filler(id);
@@ -219,7 +225,7 @@ static void help_demo_cell(int pd, const char *image, int token)
 
 static void help_techniques(int pd)
 {
-    int id, jd, kd;
+    int id, jd;
 
     if ((id = gui_hstack(pd)))
     {
@@ -235,22 +241,14 @@ static void help_techniques(int pd)
 
         if ((jd = gui_varray(id)))
         {
-            if ((kd = help_cell(jd)))
-            {
-                help_text(kd, "Corners can be used to jump.\\"
-                              "Get rolling and take aim\\"
-                              "at the angle. You may be able\\"
-                              "to reach new places.\\");
-                gui_filler(kd);
-            }
-            if ((kd = help_cell(jd)))
-            {
-                help_text(kd, "Tilting in 2 directions increases\\"
-                              "the slope. Use the manual view\\"
-                              "and turn the camera by 45\\"
-                              "degrees for best results.\\");
-                gui_filler(kd);
-            }
+            help_text_cell(jd, "Corners can be used to jump.\\"
+                               "Get rolling and take aim\\"
+                               "at the angle. You may be able\\"
+                               "to reach new places.\\");
+            help_text_cell(jd, "Tilting in 2 directions increases\\"
+                               "the slope. Use the manual view\\"
+                               "and turn the camera by 45\\"
+                               "degrees for best results.\\");
         }
 
         gui_filler(id);

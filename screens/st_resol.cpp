@@ -7,7 +7,6 @@
 #include "presentation/audio.h"
 #include "presentation/back.h"
 #include "presentation/gui.h"
-#include "presentation/video.h"
 #include "screens/st_conf.h"
 #include "screens/st_resol.h"
 #include "screens/st_shared.h"
@@ -99,13 +98,7 @@ static int resol_enter(void)
 
     if ((id = gui_vstack(0)))
     {
-        if ((jd = gui_harray(id)))
-        {
-            gui_label(jd, "Resolution", GUI_FONT_SMALL, GUI_CORNER_ALL, NULL, NULL);
-            gui_space(jd);
-            gui_start(jd, "Back", GUI_FONT_SMALL, RESOL_BACK, 0);
-        }
-
+        conf_header(id, "Resolution", RESOL_BACK);
         gui_space(id);
 
         if (modes)
@@ -134,9 +127,7 @@ static void resol_paint(int id, float t)
 {
     (void) t;
 
-    video_push_persp((float) config_get_d(CONFIG_VIEW_FOV), 0.1f, 512.0f);
-    back_draw(0.0f);
-    video_pop_matrix();
+    conf_paint_back();
     gui_paint(id);
 }
 

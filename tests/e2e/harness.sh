@@ -20,6 +20,7 @@
 #   e2e_wait_exit STATUS    waits for the program's end and checks its status
 #   e2e_file PATH           fails unless PATH exists in the user directory
 #   e2e_grep PATTERN PATH   fails unless a line of the user file matches
+#   e2e_size W H            fails unless the game's window is W x H pixels
 #   e2e_fail MESSAGE        ends the scenario as failed
 
 set -u
@@ -181,4 +182,11 @@ e2e_file() {
 
 e2e_grep() {
     grep -q "$1" "$E2E_USER/$2" || e2e_fail "no line '$1' in $2"
+}
+
+e2e_size() {
+    # A new mode may come with a new window: look it up again.
+    E2E_WINDOW=$(xdotool search --name 'Tiltorama 1.5.4' 2>/dev/null | head -n 1)
+    size=$(xdotool getwindowgeometry "$E2E_WINDOW" 2>/dev/null | sed -n 's/.*Geometry: *//p')
+    [ "$size" = "${1}x${2}" ] || e2e_fail "the window is $size, expected ${1}x${2}"
 }
