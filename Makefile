@@ -28,11 +28,17 @@ play: build
 test: build
 	sh tests/run.sh $(BUILD)
 
+# The leak checker skips thread-local storage: with the software GL driver's
+# threads it now and then misreads a thread's TLS block and crashes at exit.
+# The same settings hold for the tools the build runs (level shots, demos).
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS=use_tls=0:suppressions=$(CURDIR)/tests/lsan.supp \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test-asan: deps
 	cmake -S . -B $(ASAN) -DTILTORAMA_SANITIZE=ON -DTILTORAMA_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(ASAN) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    sh tests/run.sh $(ASAN)
+	$(SANITIZE_ENV) cmake --build $(ASAN) -j $(JOBS)
+	$(SANITIZE_ENV) sh tests/run.sh $(ASAN)
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
