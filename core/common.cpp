@@ -148,35 +148,6 @@ char *trunc_string(const char *src, char *dst, int size)
 
 // The pieces are gathered in one growing string rather than joined again for
 // every piece, so that an enormous line costs linear, not quadratic, time.
-int read_line(char **line, fs_file fh)
-{
-    char        piece[256];
-    std::string text;
-    int         got = 0;
-
-    *line = NULL;
-
-    while (fs_gets(piece, sizeof (piece), fh))
-    {
-        size_t n = strlen(piece);
-
-        got = 1;
-        text.append(piece, n);
-
-        if (n > 0 && piece[n - 1] == '\n')
-            break;
-    }
-
-    if (!got)
-        return 0;
-
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-
-    *line = dupe_string(text.c_str());
-    return 1;
-}
-
 int rand_between(int low, int high)
 {
     long long n = (long long) high - low + 1;

@@ -1,17 +1,16 @@
 #ifndef COMMON_H
 #define COMMON_H
 
-// Small helpers every subsystem uses: paths, heap strings, whole lines of a
-// virtual file, bounded random numbers, dates and the host's file functions.
+// Small helpers every subsystem uses: paths, heap strings, bounded random
+// numbers, dates and the host's file functions. They need no other module
+// (whole lines of a virtual file are read with fs.h's read_line).
 // dir_name, base_name, path_resolve and date_to_str return static buffers
 // that the next call of the same function overwrites; the heap strings of
-// dupe_string, concat_string and read_line belong to the caller. Paths use
-// "/" as their only separator.
+// dupe_string and concat_string belong to the caller. Paths use "/" as their
+// only separator.
 
 #include <stdio.h>
 #include <time.h>
-
-#include "core/fs.h"
 
 #define DIR_NAME_SIZE     256
 #define BASE_NAME_SIZE    256
@@ -28,11 +27,6 @@ char *strip_newline(char *text);
 char *dupe_string(const char *text);
 char *concat_string(const char *first, ...) __attribute__((sentinel));
 char *trunc_string(const char *src, char *dst, int size);
-
-// One whole line of any length, without its newline: 1 with *line a heap
-// string, 0 at the end of the file (or when nothing more can be read) with
-// *line null.
-int read_line(char **line, fs_file fh);
 
 int rand_between(int low, int high);
 

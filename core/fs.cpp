@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include <physfs.h>
 
 #include "core/common.h"
@@ -171,6 +173,35 @@ char *fs_gets(char *dst, int count, fs_file fh)
 
     dst[i] = 0;
     return dst;
+}
+
+int read_line(char **line, fs_file fh)
+{
+    char        piece[256];
+    std::string text;
+    int         got = 0;
+
+    *line = NULL;
+
+    while (fs_gets(piece, sizeof (piece), fh))
+    {
+        size_t n = strlen(piece);
+
+        got = 1;
+        text.append(piece, n);
+
+        if (n > 0 && piece[n - 1] == '\n')
+            break;
+    }
+
+    if (!got)
+        return 0;
+
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+
+    *line = dupe_string(text.c_str());
+    return 1;
 }
 
 int fs_printf(fs_file fh, const char *fmt, ...)

@@ -25,6 +25,11 @@ int     fs_getc(fs_file fh);
 int     fs_putc(int c, fs_file fh);
 int     fs_puts(const char *src, fs_file fh);
 char   *fs_gets(char *dst, int count, fs_file fh);
+
+// One whole line of any length, without its newline: 1 with *line a heap
+// string the caller frees, 0 at the end of the file (or when nothing more
+// can be read) with *line null.
+int     read_line(char **line, fs_file fh);
 int     fs_printf(fs_file fh, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 // Moves to offset from the start (whence 0), from here (1) or from the end
 // (2); any other whence means the start. 1 when the move was made, 0 when it
