@@ -473,7 +473,7 @@ void sol_bill(const sol_file *fp, const float *M, float t)
         {
             glTranslatef(rp->p[0], rp->p[1], rp->p[2]);
 
-            if (M && (rp->fl & 8) == 0)
+            if (M && (rp->fl & BILL_NOFACE) == 0)
                 glMultMatrixf(M);
 
             if (fabsf(rx) > 0.0f) glRotatef(rx, 1.0f, 0.0f, 0.0f);
@@ -521,19 +521,19 @@ void sol_back(const sol_file *fp, float n, float f, float t)
             glRotatef(rx, 1.0f, 0.0f, 0.0f);
             glTranslatef(0.0f, 0.0f, -rp->d);
 
-            if (rp->fl & 2)
+            if (rp->fl & BILL_FLAT)
             {
                 glRotatef(-90.0f - rx, 1.0f, 0.0f, 0.0f);
                 glRotatef(-ry, 0.0f, 1.0f, 0.0f);
             }
-            if (rp->fl & 1)
+            if (rp->fl & BILL_UPRIGHT)
                 glRotatef(-rx, 1.0f, 0.0f, 0.0f);
 
             glRotatef(rz, 0.0f, 0.0f, 1.0f);
 
             mq = sol_draw_mtrl(fp, mp, mq);
 
-            if (rp->fl & 1)
+            if (rp->fl & BILL_UPRIGHT)
                 bill_quad(-w / 2, 0.0f, w / 2, h);
             else
                 bill_quad(-w / 2, -h / 2, w / 2, h / 2);
