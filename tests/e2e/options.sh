@@ -63,7 +63,12 @@ e2e_click 282 141
 e2e_wait 1
 e2e_shot 10-level-select
 e2e_click 96 128
-e2e_wait 3
+e2e_wait 1
+# Past the level's intro and "Ready?" where the game shows them.
+e2e_click 512 384
+e2e_wait 1
+e2e_click 512 384
+e2e_wait 2
 e2e_shot 11-play
 
 e2e_quit
