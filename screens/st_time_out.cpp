@@ -1,10 +1,36 @@
 #include <stddef.h>
 
-#include "screens/st_time_out.h"
+#include "screens/st_fall_out.h"
 #include "screens/st_shared.h"
+#include "screens/st_time_out.h"
 
-// Not built yet: each of these screens leads back to the title.
+// The ball stops where the clock ran out: nothing is simulated here.
+
+static int time_out_enter(void)
+{
+    return fall_out_gui("Time's Up!");
+}
+
+static int time_out_buttn(int b, int d)
+{
+    return fall_out_press(b, d, &st_time_out);
+}
+
+static int time_out_keybd(int c, int d)
+{
+    return fall_out_restart(c, d);
+}
 
 screen_state st_time_out = {
-    shared_enter_title, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0,
+    time_out_enter,
+    shared_leave,
+    shared_paint,
+    shared_timer,
+    shared_point,
+    shared_stick,
+    shared_angle,
+    shared_click,
+    time_out_keybd,
+    time_out_buttn,
+    0,
 };

@@ -15,7 +15,8 @@
 #include "presentation/state.h"
 #include "screens/main.h"
 #include "screens/st_name.h"
-#include "screens/st_play.h"
+#include "screens/st_level.h"
+#include "screens/st_over.h"
 #include "screens/st_set.h"
 #include "screens/st_start.h"
 #include "screens/st_title.h"
@@ -396,15 +397,19 @@ TEST_F(Start, ScoreNextKeyCyclesTheTablesAndKeepsTheFocus)
 TEST_F(Start, ChoosingALevelPlaysItAndRecordsItsReplay)
 {
     screens_choose(0);
-    EXPECT_EQ(curr_state(), &st_play_loop);
+    EXPECT_EQ(curr_state(), &st_level);
     EXPECT_NE(demo_file(), nullptr);
 
     screens_frame();
     screens_steps(0.5f);
-    EXPECT_EQ(curr_state(), &st_play_loop);
+    EXPECT_EQ(curr_state(), &st_level);
 
-    // Exit abandons the attempt: its replay is closed and kept.
+    // Exit abandons the attempt: its replay is closed and kept, and the
+    // game-over screen of a Normal game passes on to the level select.
     screens_press_exit();
+    EXPECT_EQ(curr_state(), &st_over);
+    screens_frame();
+    screens_steps(0.1f);
     EXPECT_EQ(curr_state(), &st_start);
     EXPECT_EQ(demo_file(), nullptr);
     EXPECT_TRUE(fs_exists("Replays/Last.tlr"));
@@ -412,7 +417,10 @@ TEST_F(Start, ChoosingALevelPlaysItAndRecordsItsReplay)
 
 TEST_F(Start, QuittingDuringPlayLeavesTheReplayWholeAndReadable)
 {
+    // Past the level intro and "Ready?" into play.
     screens_choose(0);
+    screens_press_a();
+    screens_press_a();
     screens_frame();
     screens_steps(1.0f);
     ASSERT_NE(demo_file(), nullptr);
@@ -431,7 +439,7 @@ TEST_F(Start, QuittingDuringPlayLeavesTheReplayWholeAndReadable)
 TEST_F(Start, ChallengeStartsTheFirstLevel)
 {
     screens_choose(-2);
-    EXPECT_EQ(curr_state(), &st_play_loop);
+    EXPECT_EQ(curr_state(), &st_level);
     EXPECT_EQ(curr_mode(), MODE_CHALLENGE);
     EXPECT_EQ(curr_level(), 0);
 }
