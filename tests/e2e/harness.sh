@@ -21,6 +21,10 @@
 #   e2e_file PATH           fails unless PATH exists in the user directory
 #   e2e_grep PATTERN PATH   fails unless a line of the user file matches
 #   e2e_size W H            fails unless the game's window is W x H pixels
+#   e2e_user_file SRC PATH  copies the host file SRC to PATH in the user
+#                           directory before the start (a level, a set)
+#   e2e_replay_plays NAME   fails unless the replay NAME plays back, through
+#                           the game's replay code, to the end its header names
 #   e2e_fail MESSAGE        ends the scenario as failed
 
 set -u
@@ -189,4 +193,21 @@ e2e_size() {
     E2E_WINDOW=$(xdotool search --name 'Tiltorama 1.5.4' 2>/dev/null | head -n 1)
     size=$(xdotool getwindowgeometry "$E2E_WINDOW" 2>/dev/null | sed -n 's/.*Geometry: *//p')
     [ "$size" = "${1}x${2}" ] || e2e_fail "the window is $size, expected ${1}x${2}"
+}
+
+e2e_user_file() {
+    mkdir -p "$(dirname "$E2E_USER/$2")"
+    cp "$1" "$E2E_USER/$2" || e2e_fail "cannot copy $1"
+}
+
+# The check prints "header STATUS COINS TIME" and "playback STATUS COINS
+# TIME"; the two must agree.
+e2e_replay_plays() {
+    out=$("${E2E_REPLAY_CHECK:?replay checker}" "$E2E_USER" "$E2E_DATA" "$1" 2>&1) ||
+        e2e_fail "replay $1 does not play: $out"
+    header=$(echo "$out" | sed -n 's/^header //p')
+    playback=$(echo "$out" | sed -n 's/^playback //p')
+    [ -n "$header" ] && [ "$header" = "$playback" ] ||
+        e2e_fail "replay $1 plays back to '$playback', its header says '$header'"
+    echo "e2e: replay $1 plays back to $playback"
 }

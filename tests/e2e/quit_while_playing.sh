@@ -8,6 +8,9 @@ e2e_wait 2
 e2e_click 220 110
 e2e_wait 2
 e2e_click 75 100
+e2e_wait 1
+e2e_click 400 300                   # past the level intro
+e2e_click 400 300                   # and "Ready?" into play
 e2e_wait 2
 e2e_shot 01-play
 e2e_quit

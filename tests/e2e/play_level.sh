@@ -1,0 +1,83 @@
+# A level played as a player plays it, on a lane made for the test: from
+# the level select through the intro, "Ready?" and "GO!" into play, the
+# ball rolled to the goal by moving the mouse forward, the replay kept;
+# then a second attempt that rolls back off the open end of the lane and
+# is retried. The replay of the first attempt plays back through the
+# replay code to the result it recorded.
+
+# The lane's set is the only one listed, so it comes first in the set list.
+e2e_settings "player Ada"
+e2e_user_file "$E2E_FIXTURES/e2e_lane.sol" e2e_lane.sol
+e2e_user_file /dev/null sets.txt
+printf 'set-lane.txt\n' >"$E2E_USER/sets.txt"
+printf 'Lane\nA lane to roll along\nlane\nshot/lane.jpg\n\ne2e_lane.sol\n' >"$E2E_USER/set-lane.txt"
+
+e2e_start
+e2e_click 400 237                   # Play: the player is known, so the set list
+e2e_wait 1
+e2e_shot 01-set-list
+e2e_click 220 110                   # the lane's set
+e2e_wait 1
+e2e_shot 02-level-select
+e2e_click 75 100                    # its one level
+e2e_wait 1
+e2e_shot 03-intro
+
+e2e_click 400 300
+e2e_shot 04-ready
+e2e_click 400 300                   # straight into play
+e2e_shot 05-go
+
+# Forward: the floor tilts away from the camera and the ball rolls off
+# towards the goal.
+xdotool mousemove_relative -- 0 -60
+e2e_wait 1
+e2e_shot 06-rolling
+e2e_wait 6
+e2e_shot 07-goal
+
+# Exit leaves the level for the level select; the attempt's replay is
+# whole and plays back to the goal it recorded.
+e2e_key Escape
+e2e_wait 1
+e2e_shot 08-level-select-after-goal
+e2e_file Replays/Last.tlr
+e2e_replay_plays Last
+e2e_grep 'Ada' Scores/lane.txt
+
+# Second run: back, off the open end of the lane.
+e2e_click 75 100
+e2e_wait 1
+e2e_click 400 300
+e2e_click 400 300
+xdotool mousemove_relative -- 0 60
+e2e_wait 4
+e2e_shot 09-fall-out
+e2e_click 500 355                   # Retry Level
+e2e_wait 1
+e2e_shot 10-intro-again
+e2e_click 400 300
+e2e_wait 3
+e2e_shot 11-set-after-retry
+
+# Escape pauses; Escape again plays on; Quit leaves the level.
+e2e_key Escape
+e2e_wait 1
+e2e_shot 12-pause
+e2e_key Escape
+e2e_wait 1
+e2e_shot 13-playing-on
+e2e_key Escape
+e2e_wait 1
+e2e_click 520 365                   # Quit
+e2e_wait 1
+e2e_shot 14-level-select-after-quit
+
+e2e_key Escape
+e2e_wait 1
+e2e_key Escape
+e2e_wait 1
+e2e_key Escape
+e2e_wait_exit 0
+
+e2e_file Replays/Last.tlr
