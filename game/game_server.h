@@ -49,7 +49,9 @@ void game_cmd_sound(const char *name, float volume);
 
 // One server update of dt seconds, and the tick it runs. g is the untilted
 // gravity; bt is 1 while the attempt runs (clock, items and end tests) and 0
-// after its end. The tick returns a STATUS_* value.
+// after its end. The tick returns a STATUS_* value. The physics command hook
+// is the queue only while a tick runs: game_step installs it and clears it
+// again, so no other level copy's physics reaches the stream.
 void game_server_step(float dt);
 int  game_step(const float g[3], int bt, float dt);
 
