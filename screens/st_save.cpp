@@ -1,21 +1,275 @@
-#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
 
+#include <SDL.h>
+
+#include "core/common.h"
+#include "core/config.h"
+#include "core/text.h"
+#include "game/demo.h"
+#include "game/demo_dir.h"
+#include "game/progress.h"
+#include "game/level.h"
+#include "game/set.h"
+#include "presentation/audio.h"
+#include "presentation/gui.h"
 #include "screens/st_save.h"
 #include "screens/st_shared.h"
+#include "screens/util.h"
 
-// Not built yet: each of these screens leads back to the title.
+#define SAVE_OK     -1              // "Save" and "Yes"
+#define SAVE_CANCEL -2              // "Cancel" and "No"
 
-screen_state st_save = {
-    shared_enter_title, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0,
-};
+#define PULSE 1.2f
 
-screen_state st_clobber = {
-    shared_enter_title, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0,
-};
+#define SAVE_NAME_SIZE (DEMO_SAVE_NAME_MAX + 1)    // bytes of a name with its terminator
+
+static struct
+{
+    char filename[SAVE_NAME_SIZE];  // the name being edited, whole UTF-8 characters
+    screen_state *ok_state;         // where a save leads
+    screen_state *cancel_state;     // where Cancel leads
+    int failed;                     // 1 after a save that did not happen: the heading says so
+    int file_id;                    // the label showing the name
+    int enter_id;                   // the "Save" button
+} save;
+
+// Characters a replay name never holds: path separators, the drive
+// separator the file system refuses, and control characters.
+static int save_char_ok(unsigned int c)
+{
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+        return 0;
+    if (c == ':' || c == '\\' || path_is_sep((int) c))
+        return 0;
+    return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
+// A name of blanks only names nothing the player could find again.
+static int save_name_blank(const char *name)
+{
+    for (; *name; name++)
+        if (*name != ' ' && *name != '\t')
+            return 0;
+    return 1;
+}
 
 int goto_save(screen_state *ok, screen_state *cancel)
 {
-    (void) ok;
-    (void) cancel;
+    const char *name = demo_format_name(config_get_s(CONFIG_REPLAY_NAME),
+                                        set_id(curr_set()), level_name(curr_level()));
+
+    text_copy(save.filename, name ? name : "", SAVE_NAME_SIZE);
+
+    // A set or level name may bring control characters along.
+    for (char *p = save.filename; *p; p++)
+        if ((unsigned char) *p < 0x20 || *p == 0x7F)
+            *p = '_';
+
+    save.ok_state     = ok;
+    save.cancel_state = cancel;
+    save.failed       = 0;
+
     return goto_state(&st_save);
 }
+
+// Renames "Last" to the name. A rename that fails keeps the player on the
+// name entry, told so, with the replay still "Last".
+static int save_commit(void)
+{
+    if (demo_rename(save.filename))
+    {
+        save.failed = 0;
+        return goto_state(save.ok_state);
+    }
+
+    fprintf(stderr, "Failure to save replay '%s'\n", save.filename);
+    save.failed = 1;
+    return goto_state(&st_save);
+}
+
+static int save_action(int c)
+{
+    audio_play("snd/menu.ogg", 1.0f);
+
+    switch (c)
+    {
+    case SAVE_OK:
+        if (save_name_blank(save.filename))
+            break;
+        if (demo_exists(save.filename) && strcmp(save.filename, DEMO_LAST) != 0)
+            return goto_state(&st_clobber);
+        return save_commit();
+
+    case SAVE_CANCEL:
+        return goto_state(save.cancel_state);
+
+    case GUI_BS:
+        if (text_del_char(save.filename))
+            gui_set_label(save.file_id, save.filename);
+        break;
+
+    case GUI_CL:
+        gui_keyboard_lock();
+        break;
+
+    default:
+        if (c > 0 && save_char_ok((unsigned int) c) &&
+            text_add_char((unsigned int) c, save.filename, SAVE_NAME_SIZE))
+            gui_set_label(save.file_id, save.filename);
+        break;
+    }
+    return 1;
+}
+
+static int save_enter(void)
+{
+    int id, jd;
+
+    if ((id = gui_vstack(0)))
+    {
+        if (save.failed)
+            gui_pulse(gui_label(id, "Replay Not Saved", GUI_FONT_MEDIUM, GUI_CORNER_ALL,
+                                gui_red, gui_red), PULSE);
+        else
+            gui_label(id, "Replay Name", GUI_FONT_MEDIUM, GUI_CORNER_ALL, NULL, NULL);
+
+        gui_space(id);
+        save.file_id = gui_label(id, " ", GUI_FONT_MEDIUM, GUI_CORNER_ALL, gui_yel, gui_yel);
+        gui_space(id);
+        gui_keyboard(id);
+        gui_space(id);
+
+        if ((jd = gui_harray(id)))
+        {
+            save.enter_id = gui_start(jd, "Save", GUI_FONT_SMALL, SAVE_OK, 0);
+            gui_space(jd);
+            gui_state(jd, "Cancel", GUI_FONT_SMALL, SAVE_CANCEL, 0);
+        }
+
+        gui_layout(id, 0, 0);
+
+        gui_set_trunc(save.file_id, GUI_TRUNC_HEAD);
+        gui_set_label(save.file_id, save.filename);
+    }
+
+    SDL_EnableUNICODE(1);
+    return id;
+}
+
+static void save_leave(int id)
+{
+    SDL_EnableUNICODE(0);
+    gui_delete(id);
+}
+
+static int save_keybd(int c, int d)
+{
+    if (d)
+    {
+        gui_focus(save.enter_id);
+
+        if (c == '\b' || c == 127)
+            return save_action(GUI_BS);
+        if (c >= ' ')
+            return save_action(c);
+    }
+    return 1;
+}
+
+static int save_buttn(int b, int d)
+{
+    if (d)
+    {
+        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
+        {
+            int c = gui_token(gui_click());
+
+            // A keyboard key types its character under the caps lock.
+            if (c >= 0 && !(c & GUI_NULL))
+                c = gui_keyboard_char(c & 0xFF);
+
+            return save_action(c);
+        }
+        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
+            return save_action(SAVE_CANCEL);
+    }
+    return 1;
+}
+
+/*---------------------------------------------------------------------------*/
+
+static int clobber_action(int i)
+{
+    audio_play("snd/menu.ogg", 1.0f);
+
+    if (i == SAVE_OK)
+        return save_commit();
+    return goto_state(&st_save);
+}
+
+static int clobber_enter(void)
+{
+    int id, jd, kd, file_id;
+
+    if (!(id = gui_vstack(0)))
+        return 0;
+
+    kd = gui_label(id, "Overwrite?", GUI_FONT_MEDIUM, GUI_CORNER_ALL, gui_red, gui_red);
+    file_id = gui_label(id, "MMMMMMMM", GUI_FONT_MEDIUM, GUI_CORNER_ALL, gui_yel, gui_yel);
+
+    if ((jd = gui_harray(id)))
+    {
+        gui_start(jd, "No", GUI_FONT_SMALL, SAVE_CANCEL, 1);
+        gui_state(jd, "Yes", GUI_FONT_SMALL, SAVE_OK, 0);
+    }
+
+    gui_pulse(kd, PULSE);
+    gui_layout(id, 0, 0);
+
+    gui_set_trunc(file_id, GUI_TRUNC_TAIL);
+    gui_set_label(file_id, save.filename);
+    return id;
+}
+
+static int clobber_buttn(int b, int d)
+{
+    if (d)
+    {
+        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
+            return clobber_action(gui_token(gui_click()));
+        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
+            return clobber_action(SAVE_CANCEL);
+    }
+    return 1;
+}
+
+/*---------------------------------------------------------------------------*/
+
+screen_state st_save = {
+    save_enter,
+    save_leave,
+    shared_paint,
+    shared_timer,
+    shared_point,
+    shared_stick,
+    shared_angle,
+    shared_click,
+    save_keybd,
+    save_buttn,
+    0,
+};
+
+screen_state st_clobber = {
+    clobber_enter,
+    shared_leave,
+    shared_paint,
+    shared_timer,
+    shared_point,
+    shared_stick,
+    shared_angle,
+    shared_click,
+    NULL,
+    clobber_buttn,
+    0,
+};

@@ -9,6 +9,14 @@
 # Scenario functions:
 #   e2e_settings LINE...    lines for the settings file before the start
 #   e2e_start [ARGS...]     starts the program and waits for its window
+#   e2e_start_alone [ARGS...]
+#                           the same without a data option: the data directory
+#                           lies beside the program, where it looks by default
+#   e2e_replay [--data DIR] PATH LINE...
+#                           makes a replay with the replay maker from a script
+#                           of the lines given, on the levels of DIR (default
+#                           the game's data); a relative PATH is in the user
+#                           directory (Replays/NAME.tlr)
 #   e2e_key KEY...          presses and releases keys (xdotool key names)
 #   e2e_type TEXT           types text
 #   e2e_click X Y           moves the pointer to window pixel X, Y (from the
@@ -26,6 +34,9 @@
 #   e2e_replay_plays NAME   fails unless the replay NAME plays back, through
 #                           the game's replay code, to the end its header names
 #   e2e_fail MESSAGE        ends the scenario as failed
+#
+# E2E_SETTLE is how many seconds e2e_start lets the first screen run before
+# it returns (default 1); 0 catches what a screen shows at once.
 
 set -u
 
@@ -38,6 +49,7 @@ E2E_USER="$E2E_DIR/.tiltorama"
 E2E_PID=""
 E2E_XVFB=""
 E2E_WINDOW=""
+E2E_SETTLE=1                        # seconds e2e_start lets the first screen run
 
 e2e_cleanup() {
     [ -n "$E2E_PID" ] && kill "$E2E_PID" 2>/dev/null
@@ -91,6 +103,26 @@ unset TILTORAMA_DATA
 # purpose: a sanitizer build checks everything but leaks at exit.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
+E2E_REPLAY_TOOL=${E2E_REPLAY_TOOL:-$(dirname "$E2E_PROGRAM")/tools/replay/tiltorama-replay}
+
+e2e_replay() {
+    data=$E2E_DATA
+    if [ "$1" = "--data" ]; then
+        data=$2
+        shift 2
+    fi
+    out=$1
+    shift
+    case "$out" in
+        /*) ;;
+        *) mkdir -p "$E2E_USER/$(dirname "$out")"; out="$E2E_USER/$out" ;;
+    esac
+    printf '%s\n' "$@" >"$E2E_DIR/replay-script.txt"
+    "$E2E_REPLAY_TOOL" --data "$data" "$E2E_DIR/replay-script.txt" "$out" >"$E2E_DIR/replay.log" 2>&1 ||
+        e2e_fail "the replay maker failed: $(cat "$E2E_DIR/replay.log")"
+    echo "e2e: replay $(cat "$E2E_DIR/replay.log")"
+}
+
 e2e_settings() {
     mkdir -p "$E2E_USER"
     for line in "$@"; do
@@ -99,9 +131,18 @@ e2e_settings() {
 }
 
 e2e_start() {
+    e2e_launch --data "$E2E_DATA" "$@"
+}
+
+e2e_start_alone() {
+    [ -e "$E2E_DIR/data" ] || ln -s "$(cd "$E2E_DATA" && pwd)" "$E2E_DIR/data"
+    e2e_launch "$@"
+}
+
+e2e_launch() {
     # The pointer is parked in the corner: a pointer over a menu moves its focus.
     xdotool mousemove 0 0
-    "$E2E_DIR/tiltorama" --data "$E2E_DATA" "$@" >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr" &
+    "$E2E_DIR/tiltorama" "$@" >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr" &
     E2E_PID=$!
 
     tries=0
@@ -114,7 +155,7 @@ e2e_start() {
         sleep 0.1
     done
     xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null
-    e2e_wait 1
+    e2e_wait "$E2E_SETTLE"
 }
 
 e2e_wait() {
