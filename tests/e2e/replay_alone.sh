@@ -6,7 +6,7 @@ e2e_replay "$E2E_DIR/elsewhere/run.tlr" \
     "level map-hard/01.sol" "player Ada" \
     "at 0 tilt 10 0" "at 2 tilt 0 -10" "at 5 end"
 
-E2E_SETTLE=0
+E2E_SETTLE=0.4                      # past the fade-in, within the label's second
 e2e_start_alone "$E2E_DIR/elsewhere/run.tlr"
 e2e_shot 01-replay-label
 e2e_wait 1.5
