@@ -203,6 +203,19 @@ TEST_F(ReplayList, EmptyListSaysSoAndGoesBackToTheTitle)
     }
 }
 
+TEST_F(ReplayList, FolderThatCannotBeListedCountsAsEmpty)
+{
+    // A file where the folder should be.
+    std::ofstream(render_scratch() + "/" DEMO_DIR) << "not a folder\n";
+
+    goto_state(&st_demo);
+    screens_frame();
+
+    EXPECT_NE(replay_label("No Replays", GUI_FONT_MEDIUM), 0);
+    EXPECT_EQ(screens_press_a(), 1);
+    EXPECT_EQ(curr_state(), &st_title);
+}
+
 // The status panel
 
 TEST_F(ReplayList, StatusPanelFollowsTheFocusAndColoursTheResult)
