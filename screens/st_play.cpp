@@ -49,14 +49,22 @@ static void toggle_camera(void)
     set_camera(config_tst_d(CONFIG_CAMERA, CAMERA_MANUAL) ? CAMERA_CHASE : CAMERA_MANUAL);
 }
 
+// The three modes a device chooses directly, by the settings i1 to i3 of
+// its chase, lazy and manual keys or buttons.
+static void choose_camera(int v, int i1, int i2, int i3)
+{
+    if (config_tst_d(i1, v))
+        set_camera(CAMERA_CHASE);
+    if (config_tst_d(i2, v))
+        set_camera(CAMERA_LAZY);
+    if (config_tst_d(i3, v))
+        set_camera(CAMERA_MANUAL);
+}
+
 static void keybd_camera(int c)
 {
-    if (config_tst_d(CONFIG_KEY_CAMERA_1, c))
-        set_camera(CAMERA_CHASE);
-    if (config_tst_d(CONFIG_KEY_CAMERA_2, c))
-        set_camera(CAMERA_LAZY);
-    if (config_tst_d(CONFIG_KEY_CAMERA_3, c))
-        set_camera(CAMERA_MANUAL);
+    choose_camera(c, CONFIG_KEY_CAMERA_1, CONFIG_KEY_CAMERA_2, CONFIG_KEY_CAMERA_3);
+
     if (config_cheat() && c == SDLK_F4)
         set_camera(CAMERA_TOP_DOWN);
     if (config_tst_d(CONFIG_KEY_CAMERA_TOGGLE, c))
@@ -65,24 +73,16 @@ static void keybd_camera(int c)
 
 static void buttn_camera(int b)
 {
-    if (config_tst_d(CONFIG_JOYSTICK_CAMERA_1, b))
-        set_camera(CAMERA_CHASE);
-    if (config_tst_d(CONFIG_JOYSTICK_CAMERA_2, b))
-        set_camera(CAMERA_LAZY);
-    if (config_tst_d(CONFIG_JOYSTICK_CAMERA_3, b))
-        set_camera(CAMERA_MANUAL);
+    choose_camera(b, CONFIG_JOYSTICK_CAMERA_1, CONFIG_JOYSTICK_CAMERA_2, CONFIG_JOYSTICK_CAMERA_3);
+
     if (config_tst_d(CONFIG_JOYSTICK_CAMERA_TOGGLE, b))
         toggle_camera();
 }
 
 static void click_camera(int b)
 {
-    if (config_tst_d(CONFIG_MOUSE_CAMERA_1, b))
-        set_camera(CAMERA_CHASE);
-    if (config_tst_d(CONFIG_MOUSE_CAMERA_2, b))
-        set_camera(CAMERA_LAZY);
-    if (config_tst_d(CONFIG_MOUSE_CAMERA_3, b))
-        set_camera(CAMERA_MANUAL);
+    choose_camera(b, CONFIG_MOUSE_CAMERA_1, CONFIG_MOUSE_CAMERA_2, CONFIG_MOUSE_CAMERA_3);
+
     if (config_tst_d(CONFIG_MOUSE_CAMERA_TOGGLE, b))
         toggle_camera();
 }

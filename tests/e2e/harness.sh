@@ -31,6 +31,9 @@
 #   e2e_size W H            fails unless the game's window is W x H pixels
 #   e2e_user_file SRC PATH  copies the host file SRC to PATH in the user
 #                           directory before the start (a level, a set)
+#   e2e_level_set ID NAME LEVEL...
+#                           a set of the test levels LEVEL (built fixtures,
+#                           without ".sol"), the only set of the set list
 #   e2e_replay_plays NAME   fails unless the replay NAME plays back, through
 #                           the game's replay code, to the end its header names
 #   e2e_fail MESSAGE        ends the scenario as failed
@@ -239,6 +242,19 @@ e2e_size() {
 e2e_user_file() {
     mkdir -p "$(dirname "$E2E_USER/$2")"
     cp "$1" "$E2E_USER/$2" || e2e_fail "cannot copy $1"
+}
+
+e2e_level_set() {
+    id=$1 name=$2
+    shift 2
+    printf '%s\nLevels made for a test\n%s\nshot/%s.jpg\n\n' "$name" "$id" "$id" >"$E2E_DIR/set"
+    for level in "$@"; do
+        e2e_user_file "${E2E_FIXTURES:?fixture folder}/$level.sol" "$level.sol"
+        echo "$level.sol" >>"$E2E_DIR/set"
+    done
+    e2e_user_file "$E2E_DIR/set" "set-$id.txt"
+    echo "set-$id.txt" >"$E2E_DIR/set"
+    e2e_user_file "$E2E_DIR/set" sets.txt
 }
 
 # The check prints "header STATUS COINS TIME" and "playback STATUS COINS

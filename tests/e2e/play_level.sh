@@ -7,10 +7,7 @@
 
 # The lane's set is the only one listed, so it comes first in the set list.
 e2e_settings "player Ada"
-e2e_user_file "$E2E_FIXTURES/e2e_lane.sol" e2e_lane.sol
-e2e_user_file /dev/null sets.txt
-printf 'set-lane.txt\n' >"$E2E_USER/sets.txt"
-printf 'Lane\nA lane to roll along\nlane\nshot/lane.jpg\n\ne2e_lane.sol\n' >"$E2E_USER/set-lane.txt"
+e2e_level_set lane Lane e2e_lane
 
 e2e_start
 e2e_click 400 237                   # Play: the player is known, so the set list
@@ -36,9 +33,9 @@ e2e_shot 06-rolling
 e2e_wait 6
 e2e_shot 07-goal
 
-# Exit leaves the level for the level select; the attempt's replay is
-# whole and plays back to the goal it recorded.
-e2e_key Escape
+# The set's last level: Finish goes back to the level select; the
+# attempt's replay is whole and plays back to the goal it recorded.
+e2e_click 570 457                   # Finish
 e2e_wait 1
 e2e_shot 08-level-select-after-goal
 e2e_file Replays/Last.tlr
