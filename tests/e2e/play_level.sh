@@ -2,8 +2,8 @@
 # the level select through the intro, "Ready?" and "GO!" into play, the
 # ball rolled to the goal by moving the mouse forward, the replay kept;
 # then a second attempt that rolls back off the open end of the lane and
-# is retried. The replay of the first attempt plays back through the
-# replay code to the result it recorded.
+# is retried. The replay of the first attempt, saved under a typed name,
+# plays back through the replay code to the result it recorded.
 
 # The lane's set is the only one listed, so it comes first in the set list.
 e2e_settings "player Ada"
@@ -33,14 +33,23 @@ e2e_shot 06-rolling
 e2e_wait 6
 e2e_shot 07-goal
 
-# The set's last level: Finish goes back to the level select; the
-# attempt's replay is whole and plays back to the goal it recorded.
-e2e_click 570 457                   # Finish
+# The replay saved under a typed name; it is whole and plays back to the
+# goal it recorded. Then Finish, at the set's last level, goes back to the
+# level select.
+e2e_click 230 457                   # Save Replay
+xdotool key --window "$E2E_WINDOW" --repeat 16 --delay 40 BackSpace
+e2e_type "LaneGoal"
+e2e_shot 08-save
+e2e_key Return
 e2e_wait 1
-e2e_shot 08-level-select-after-goal
-e2e_file Replays/Last.tlr
-e2e_replay_plays Last
+e2e_shot 09-goal-after-save
+e2e_file Replays/LaneGoal.tlr
+e2e_replay_plays LaneGoal
 e2e_grep 'Ada' Scores/lane.txt
+
+e2e_click 523 457                   # Finish, Save Replay gone
+e2e_wait 1
+e2e_shot 10-level-select-after-goal
 
 # Second run: back, off the open end of the lane.
 e2e_click 75 100
@@ -49,26 +58,26 @@ e2e_click 400 300
 e2e_click 400 300
 xdotool mousemove_relative -- 0 60
 e2e_wait 4
-e2e_shot 09-fall-out
+e2e_shot 11-fall-out
 e2e_click 500 355                   # Retry Level
 e2e_wait 1
-e2e_shot 10-intro-again
+e2e_shot 12-intro-again
 e2e_click 400 300
 e2e_wait 3
-e2e_shot 11-set-after-retry
+e2e_shot 13-set-after-retry
 
 # Escape pauses; Escape again plays on; Quit leaves the level.
 e2e_key Escape
 e2e_wait 1
-e2e_shot 12-pause
+e2e_shot 14-pause
 e2e_key Escape
 e2e_wait 1
-e2e_shot 13-playing-on
+e2e_shot 15-playing-on
 e2e_key Escape
 e2e_wait 1
 e2e_click 520 365                   # Quit
 e2e_wait 1
-e2e_shot 14-level-select-after-quit
+e2e_shot 16-level-select-after-quit
 
 e2e_key Escape
 e2e_wait 1
