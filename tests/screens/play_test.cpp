@@ -313,7 +313,8 @@ TEST_F(Play, RestartWhoseLevelIsGoneEndsTheGame)
 
     key(SDLK_r);
     EXPECT_EQ(curr_state(), &st_over);
-    EXPECT_TRUE(run(0.1f, &st_start) || curr_state() != &st_over);
+    EXPECT_EQ(demo_file(), nullptr);
+    EXPECT_TRUE(run(0.1f, &st_start));
 }
 
 TEST_F(Play, CameraKeysButtonsAndMouseButtonsChooseTheMode)
