@@ -16,34 +16,27 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# Pick a free display number and start the X server on it.
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=":$n"
-        break
-    fi
-done
-if [ -z "$display" ]; then
-    echo "tests/run.sh: no free X display number" >&2
-    exit 1
-fi
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
+# The X server picks a free display number and writes it out when ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 tries=0
-while [ ! -e "/tmp/.X11-unix/X${display#:}" ]; do
+while ! grep -q '^[0-9]' "$scratch/display" 2>/dev/null; do
     tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    if [ $tries -gt 200 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
         echo "tests/run.sh: Xvfb did not start:" >&2
         cat "$scratch/xvfb.log" >&2
         exit 1
     fi
     sleep 0.1
 done
+display=":$(head -n 1 "$scratch/display")"
 
 export DISPLAY="$display"
 export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
+# Many drawing tests run at once: a few render threads each are plenty.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 export SDL_AUDIODRIVER=dummy
 export SDL12COMPAT_OPENGL_SCALING=0
 export XDG_RUNTIME_DIR="$scratch"

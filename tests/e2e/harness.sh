@@ -76,24 +76,22 @@ cp "$E2E_PROGRAM" "$E2E_DIR/tiltorama" || e2e_fail "cannot copy $E2E_PROGRAM"
 mkdir -p "$E2E_SHOTS"
 rm -f "$E2E_SHOTS"/*.png
 
-for n in $(seq 141 199); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$E2E_DIR/xvfb.log" 2>&1 &
-        E2E_XVFB=$!
-        tries=0
-        while [ ! -e "/tmp/.X11-unix/X$n" ] && kill -0 "$E2E_XVFB" 2>/dev/null; do
-            tries=$((tries + 1))
-            [ $tries -gt 100 ] && break
-            sleep 0.1
-        done
-        if [ -e "/tmp/.X11-unix/X$n" ]; then
-            export DISPLAY=":$n"
-            break
-        fi
-        kill "$E2E_XVFB" 2>/dev/null
+# The X server picks a free display number itself and writes it out once it
+# takes connections, so scenarios running side by side never race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
+E2E_XVFB=$!
+tries=0
+while ! grep -q '^[0-9]' "$E2E_DIR/display" 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ] || ! kill -0 "$E2E_XVFB" 2>/dev/null; then
+        cat "$E2E_DIR/xvfb.log" >&2
         E2E_XVFB=""
+        break
     fi
+    sleep 0.1
 done
+[ -n "$E2E_XVFB" ] && export DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
 [ -n "$E2E_XVFB" ] || e2e_fail "no X server could be started"
 
 export LIBGL_ALWAYS_SOFTWARE=1

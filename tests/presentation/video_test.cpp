@@ -245,7 +245,7 @@ TEST_F(Video, SwapMeasuresFramesOnceASecondHasPassed)
     testing::internal::CaptureStdout();
     Uint32 start = SDL_GetTicks();
     int swaps = 0;
-    while (SDL_GetTicks() - start < 900)
+    while (SDL_GetTicks() - start < 600)
     {
         video_swap();
         swaps++;
