@@ -240,14 +240,7 @@ static void ball_timer(int id, float dt)
 
 static int ball_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return ball_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return ball_action(BALL_BACK);
-    }
-    return 1;
+    return shared_buttn(b, d, ball_action, BALL_BACK);
 }
 
 screen_state st_ball = {

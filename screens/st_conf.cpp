@@ -343,14 +343,7 @@ static void conf_paint(int id, float t)
 
 static int conf_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return conf_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return conf_action(CONF_BACK);
-    }
-    return 1;
+    return shared_buttn(b, d, conf_action, CONF_BACK);
 }
 
 screen_state st_conf = {

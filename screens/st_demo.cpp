@@ -638,14 +638,7 @@ static int demo_del_enter(void)
 
 static int demo_del_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return demo_del_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return demo_del_action(DEL_NO);
-    }
-    return 1;
+    return shared_buttn(b, d, demo_del_action, DEL_NO);
 }
 
 /*---------------------------------------------------------------------------*/

@@ -81,14 +81,7 @@ static int done_enter(void)
 
 static int done_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return done_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return done_action(DONE_START);
-    }
-    return 1;
+    return shared_buttn(b, d, done_action, DONE_START);
 }
 
 static int done_keybd(int c, int d)

@@ -274,14 +274,7 @@ static void goal_timer(int id, float dt)
 
 static int goal_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return goal_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return goal_action(GOAL_BACK);
-    }
-    return 1;
+    return shared_buttn(b, d, goal_action, GOAL_BACK);
 }
 
 static int goal_keybd(int c, int d)

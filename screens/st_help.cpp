@@ -288,14 +288,7 @@ static int help_enter(void)
 
 static int help_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return help_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return help_action(HELP_BACK);
-    }
-    return 1;
+    return shared_buttn(b, d, help_action, HELP_BACK);
 }
 
 // Demo playback

@@ -139,36 +139,12 @@ static void name_paint(int id, float t)
 
 static int name_keybd(int c, int d)
 {
-    if (d)
-    {
-        gui_focus(name.enter_id);
-
-        if (c == '\b' || c == 127)
-            return name_action(GUI_BS);
-        if (c >= ' ')
-            return name_action(c);
-    }
-    return 1;
+    return gui_keyboard_keybd(c, d, name.enter_id, name_action);
 }
 
 static int name_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-        {
-            int c = gui_token(gui_click());
-
-            // A keyboard key types its character under the caps lock.
-            if (c >= 0 && !(c & GUI_NULL))
-                c = gui_keyboard_char(c & 0xFF);
-
-            return name_action(c);
-        }
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            name_action(NAME_CANCEL);
-    }
-    return 1;
+    return gui_keyboard_buttn(b, d, name_action, NAME_CANCEL);
 }
 
 screen_state st_name = {

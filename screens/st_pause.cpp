@@ -132,14 +132,7 @@ static void pause_timer(int id, float dt)
 
 static int pause_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return pause_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return pause_action(PAUSE_CONTINUE);
-    }
-    return 1;
+    return shared_buttn(b, d, pause_action, PAUSE_CONTINUE);
 }
 
 static int pause_keybd(int c, int d)

@@ -165,36 +165,12 @@ static void save_leave(int id)
 
 static int save_keybd(int c, int d)
 {
-    if (d)
-    {
-        gui_focus(save.enter_id);
-
-        if (c == '\b' || c == 127)
-            return save_action(GUI_BS);
-        if (c >= ' ')
-            return save_action(c);
-    }
-    return 1;
+    return gui_keyboard_keybd(c, d, save.enter_id, save_action);
 }
 
 static int save_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-        {
-            int c = gui_token(gui_click());
-
-            // A keyboard key types its character under the caps lock.
-            if (c >= 0 && !(c & GUI_NULL))
-                c = gui_keyboard_char(c & 0xFF);
-
-            return save_action(c);
-        }
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return save_action(SAVE_CANCEL);
-    }
-    return 1;
+    return gui_keyboard_buttn(b, d, save_action, SAVE_CANCEL);
 }
 
 /*---------------------------------------------------------------------------*/
@@ -234,14 +210,7 @@ static int clobber_enter(void)
 
 static int clobber_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return clobber_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return clobber_action(SAVE_CANCEL);
-    }
-    return 1;
+    return shared_buttn(b, d, clobber_action, SAVE_CANCEL);
 }
 
 /*---------------------------------------------------------------------------*/

@@ -154,14 +154,7 @@ static void set_stick(int id, int a, int v)
 
 static int set_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return set_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return set_action(GUI_BACK);
-    }
-    return 1;
+    return shared_buttn(b, d, set_action, GUI_BACK);
 }
 
 screen_state st_set = {

@@ -6,7 +6,6 @@
 #include "presentation/gui.h"
 #include "presentation/state.h"
 #include "screens/st_shared.h"
-#include "screens/st_title.h"
 
 #define FOCUS_PULSE 1.2f
 
@@ -74,8 +73,14 @@ int shared_click(int b, int d)
     return 1;
 }
 
-int shared_enter_title(void)
+int shared_buttn(int b, int d, int (*action)(int token), int back)
 {
-    goto_state(&st_title);
-    return 0;
+    if (d)
+    {
+        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
+            return action(gui_token(gui_click()));
+        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
+            return action(back);
+    }
+    return 1;
 }

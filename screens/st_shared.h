@@ -19,8 +19,9 @@ int  shared_click(int b, int d);
 int shared_point_basic(int id, int x, int y);
 int shared_stick_basic(int id, int axis, int value);
 
-// The enter handler of a screen that is not built yet: it goes back to
-// the title screen, so that every menu entry leads somewhere.
-int shared_enter_title(void);
+// The button handler of a menu screen: a press of the A button acts on the
+// focused widget's token, a press of the exit button acts on BACK, and
+// releases do nothing. The result is ACTION's, else 1.
+int shared_buttn(int b, int d, int (*action)(int token), int back);
 
 #endif

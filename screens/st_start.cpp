@@ -297,14 +297,7 @@ static int start_keybd(int c, int d)
 
 static int start_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return start_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return start_action(START_BACK);
-    }
-    return 1;
+    return shared_buttn(b, d, start_action, START_BACK);
 }
 
 screen_state st_start = {

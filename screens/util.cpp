@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "core/config.h"
 #include "presentation/gui.h"
 #include "screens/util.h"
 
@@ -333,6 +334,40 @@ int gui_keyboard_char(int c)
     else if (!util.lock && c >= 'A' && c <= 'Z')
         c += 32;
     return (int) ((unsigned) c % 256);
+}
+
+int gui_keyboard_keybd(int c, int d, int enter_id, int (*action)(int token))
+{
+    if (d)
+    {
+        gui_focus(enter_id);
+
+        if (c == '\b' || c == 127)
+            return action(GUI_BS);
+        if (c >= ' ')
+            return action(c);
+    }
+    return 1;
+}
+
+int gui_keyboard_buttn(int b, int d, int (*action)(int token), int cancel)
+{
+    if (d)
+    {
+        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
+        {
+            int c = gui_token(gui_click());
+
+            // A keyboard key types its character under the caps lock.
+            if (c >= 0 && !(c & GUI_NULL))
+                c = gui_keyboard_char(c & 0xFF);
+
+            return action(c);
+        }
+        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
+            return action(cancel);
+    }
+    return 1;
 }
 
 // Navigation

@@ -39,6 +39,14 @@ void gui_keyboard(int pd);
 void gui_keyboard_lock(void);
 int  gui_keyboard_char(int c);
 
+// The key and button handlers of a screen that takes typed text: a typed
+// character or a backspace (GUI_BS) goes to action with the focus moved to
+// enter_id; the A button sends the focused widget's token, a keyboard key
+// as the character it types under the caps lock; the exit button sends
+// cancel. The result is action's, else 1.
+int  gui_keyboard_keybd(int c, int d, int enter_id, int (*action)(int token));
+int  gui_keyboard_buttn(int b, int d, int (*action)(int token), int cancel);
+
 // The row "Back" (focused), "Prev", "Next" under pd; the page buttons only
 // when a page either way exists, greyed and inert (GUI_NULL) when theirs
 // does not. Returns the row, 0 when the table had no room.
