@@ -128,37 +128,31 @@ static void migrate_file(const char *src, const char *dst)
         fs_rename(src, dst);
 }
 
-void main_migrate(void)
+// Moves the files filter picks from the top of the user directory into
+// folder, each renamed to folder/NAME-after-skip-bytes followed by suffix.
+static void migrate_files(const char *folder, int (*filter)(dir_item *), size_t skip,
+                          const char *suffix)
 {
     array *items;
 
-    if (fs_mkdir("Replays") && (items = fs_dir_scan("", is_replay)))
+    if (!fs_mkdir(folder) || !(items = fs_dir_scan("", filter)))
+        return;
+
+    for (int i = 0; i < array_len(items); i++)
     {
-        for (int i = 0; i < array_len(items); i++)
-        {
-            const char *name = ((dir_item *) array_get(items, i))->path;
-            char       *dst  = concat_string("Replays/", name, (char *) NULL);
+        const char *name = ((dir_item *) array_get(items, i))->path;
+        char       *dst  = concat_string(folder, "/", name + skip, suffix, (char *) NULL);
 
-            migrate_file(name, dst);
-            free(dst);
-        }
-        fs_dir_free(items);
+        migrate_file(name, dst);
+        free(dst);
     }
+    fs_dir_free(items);
+}
 
-    if (fs_mkdir("Scores") && (items = fs_dir_scan("", is_score)))
-    {
-        for (int i = 0; i < array_len(items); i++)
-        {
-            const char *name = ((dir_item *) array_get(items, i))->path;
-            char       *dst  = concat_string("Scores/", name + SCORE_PREFIX_LEN, ".txt",
-                                             (char *) NULL);
-
-            migrate_file(name, dst);
-            free(dst);
-        }
-        fs_dir_free(items);
-    }
-
+void main_migrate(void)
+{
+    migrate_files("Replays", is_replay, 0, "");
+    migrate_files("Scores", is_score, SCORE_PREFIX_LEN, ".txt");
     fs_mkdir("Screenshots");
 }
 
