@@ -594,15 +594,8 @@ static int demo_end_keybd(int c, int d)
 
 static int demo_end_buttn(int b, int d)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return demo_end_action(gui_token(gui_click()));
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return demo_end_action(demo.paused ? END_CONTINUE :
-                                   demo.standalone ? END_QUIT : END_KEEP);
-    }
-    return 1;
+    return shared_buttn(b, d, demo_end_action,
+                        demo.paused ? END_CONTINUE : demo.standalone ? END_QUIT : END_KEEP);
 }
 
 /*---------------------------------------------------------------------------*/

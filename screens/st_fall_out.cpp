@@ -27,11 +27,12 @@
 static struct
 {
     int resume;                     // 1 when leaving for the replay name, which comes back
+    screen_state *self;             // the screen whose buttons were pressed last: this or time-out
 } fall;
 
 static void fall_out_timer(int id, float dt);
 
-static int fall_out_action(int i, screen_state *self)
+static int fall_out_action(int i)
 {
     audio_play("snd/menu.ogg", 1.0f);
 
@@ -45,10 +46,10 @@ static int fall_out_action(int i, screen_state *self)
         return goto_state(progress_same() ? &st_level : &st_over);
 
     case FALL_SAVE:
-        if (self == &st_fall_out)
+        if (fall.self == &st_fall_out)
             fall.resume = 1;
         progress_stop();
-        return goto_save(self, self);
+        return goto_save(fall.self, fall.self);
 
     case FALL_BACK:
     case FALL_EXIT:
@@ -91,14 +92,8 @@ int fall_out_gui(const char *title)
 
 int fall_out_press(int b, int d, screen_state *self)
 {
-    if (d)
-    {
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
-            return fall_out_action(gui_token(gui_click()), self);
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
-            return fall_out_action(FALL_BACK, self);
-    }
-    return 1;
+    fall.self = self;
+    return shared_buttn(b, d, fall_out_action, FALL_BACK);
 }
 
 int fall_out_restart(int c, int d)
