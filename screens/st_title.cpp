@@ -45,7 +45,6 @@ static struct
     int   attract_mode;             // ATTRACT_*
     float real_time;                // seconds in the current phase
     array *items;                   // the player's replays, listed on first need; null before
-    const char *demo;               // the path of the replay chosen last, in items; null for none
 } title;
 
 static char queue[PHRASE_LEN + 1];  // the last characters typed, kept for the whole run
@@ -159,7 +158,6 @@ static void title_leave(int id)
     {
         demo_dir_free(title.items);
         title.items = NULL;
-        title.demo  = NULL;
     }
 
     SDL_EnableUNICODE(0);
@@ -180,15 +178,13 @@ static void title_pick_replay(void)
 
     if (item && item->path)
     {
-        title.demo = item->path;
-        demo_replay_init(title.demo, NULL, NULL, NULL, NULL, NULL);
+        demo_replay_init(item->path, NULL, NULL, NULL, NULL, NULL);
         game_set_fly(0.0f, game_client_file());
         game_client_step(NULL);
         title.attract_mode = ATTRACT_REPLAY;
     }
     else
     {
-        title.demo = NULL;
         game_fade(-1.0f);
         title.attract_mode = ATTRACT_FLY;
     }
