@@ -7,7 +7,7 @@
 #include "presentation/audio.h"
 #include "presentation/back.h"
 #include "presentation/gui.h"
-#include "presentation/video.h"
+#include "screens/st_conf.h"
 #include "screens/st_name.h"
 #include "screens/st_shared.h"
 #include "screens/util.h"
@@ -126,11 +126,7 @@ static void name_leave(int id)
 static void name_paint(int id, float t)
 {
     if (name.draw_back)
-    {
-        video_push_persp((float) config_get_d(CONFIG_VIEW_FOV), 0.1f, 512.0f);
-        back_draw(0.0f);
-        video_pop_matrix();
-    }
+        conf_paint_back();
     else
         game_draw(POSE_NONE, t);
 
