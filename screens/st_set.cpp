@@ -131,25 +131,25 @@ static int set_enter(void)
     return id;
 }
 
-static void set_point(int id, int x, int y, int dx, int dy)
+// The picture and description follow the focus onto a set's button.
+static void set_focus_moved(int jd)
 {
-    int jd = shared_point_basic(id, x, y);
-    int i  = gui_token(jd);
-
-    (void) dx;
-    (void) dy;
+    int i = gui_token(jd);
 
     if (jd && !(i & GUI_NULL) && set_exists(i))
         set_over(i);
 }
 
+static void set_point(int id, int x, int y, int dx, int dy)
+{
+    (void) dx;
+    (void) dy;
+    set_focus_moved(shared_point_basic(id, x, y));
+}
+
 static void set_stick(int id, int a, int v)
 {
-    int jd = shared_stick_basic(id, a, v);
-    int i  = gui_token(jd);
-
-    if (jd && !(i & GUI_NULL) && set_exists(i))
-        set_over(i);
+    set_focus_moved(shared_stick_basic(id, a, v));
 }
 
 static int set_buttn(int b, int d)
