@@ -2,8 +2,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <string>
-
 #include "core/common.h"
 
 static char dir_name_buf[DIR_NAME_SIZE];        // result of dir_name
@@ -146,8 +144,6 @@ char *trunc_string(const char *src, char *dst, int size)
     return dst;
 }
 
-// The pieces are gathered in one growing string rather than joined again for
-// every piece, so that an enormous line costs linear, not quadratic, time.
 int rand_between(int low, int high)
 {
     long long n = (long long) high - low + 1;

@@ -175,6 +175,8 @@ char *fs_gets(char *dst, int count, fs_file fh)
     return dst;
 }
 
+// The pieces are gathered in one growing string rather than joined again for
+// every piece, so that an enormous line costs linear, not quadratic, time.
 int read_line(char **line, fs_file fh)
 {
     char        piece[256];
