@@ -649,9 +649,10 @@ const char *sol_dict_get(const sol_file *fp, const char *key)
     for (int i = 0; i < fp->dc; i++)
     {
         const char *k = sol_dict_key(fp, i);
+        const char *v;
 
-        if (k && strcmp(k, key) == 0 && sol_dict_value(fp, i))
-            value = sol_dict_value(fp, i);
+        if (k && strcmp(k, key) == 0 && (v = sol_dict_value(fp, i)))
+            value = v;
     }
     return value;
 }
