@@ -320,11 +320,6 @@ fs_file demo_file(void)
 
 /*---------------------------------------------------------------------------*/
 
-static void demo_replay_fail(void)
-{
-    demo_close();
-}
-
 int demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *score, int *total)
 {
     char copy[DEMO_PATH_SIZE];
@@ -345,7 +340,7 @@ int demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *sc
     if (!demo_header_read(state.fp, &state.replay) || !set_name_path(&state.replay, copy) ||
         !level_load(state.replay.file, &state.level))
     {
-        demo_replay_fail();
+        demo_close();
         return 0;
     }
 
@@ -358,25 +353,21 @@ int demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *sc
     if (score) *score = state.replay.score;
     if (total) *total = state.replay.total_time;
 
+    // The replay list, a replay named on the command line and the ball
+    // screen pass goal and bring the level's music; the title's and the
+    // help screen's demos do not, and show the goal open from the start.
     if (goal)
-    {
         audio_music_fade_to(state.level.song, 0.5f);
 
-        if (!game_client_init(state.level.file))
-        {
-            demo_replay_fail();
-            return 0;
-        }
+    if (!game_client_init(state.level.file))
+    {
+        demo_close();
+        return 0;
     }
-    else
+
+    if (!goal)
     {
         game_command cmd;
-
-        if (!game_client_init(state.level.file))
-        {
-            demo_replay_fail();
-            return 0;
-        }
 
         memset(&cmd, 0, sizeof (cmd));
         cmd.type = CMD_GOAL_OPEN;
@@ -384,7 +375,7 @@ int demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *sc
     }
 
     if (!(ok = demo_replay_step()))
-        demo_replay_fail();
+        demo_close();
 
     return ok;
 }
