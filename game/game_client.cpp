@@ -1,6 +1,5 @@
 #include <limits.h>
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -447,12 +446,11 @@ int game_client_init(const char *path)
     client.jump_e = 1;
     client.fade_k = 1.0f;
     client.fade_d = -2.0f;
-    version.major = 0;
-    version.minor = 0;
-
     client.view_e[0][0] = client.view_e[1][1] = client.view_e[2][2] = 1.0f;
 
     // 5. Later entries win.
+    game_level_version(&client.file, &version.major, &version.minor);
+
     for (int i = 0; i < client.file.dc; i++)
     {
         const char *k = sol_dict_key(&client.file, i);
@@ -464,8 +462,6 @@ int game_client_init(const char *path)
             back_name = v;
         if (strcmp(k, "grad") == 0)
             grad_name = v;
-        if (strcmp(k, "version") == 0)
-            sscanf(v, "%d.%d", &version.major, &version.minor);
     }
 
     // 6.

@@ -1,5 +1,8 @@
 #include <math.h>
+#include <stdio.h>
+#include <string.h>
 
+#include "core/solid.h"
 #include "core/vec3.h"
 #include "game/game_common.h"
 
@@ -48,6 +51,21 @@ float *game_tilt_grav(float h[3], const float g[3], const tilt_record *tilt)
     m_vxfm(h, M, g);
 
     return h;
+}
+
+void game_level_version(const sol_file *fp, int *major, int *minor)
+{
+    *major = 0;
+    *minor = 0;
+
+    for (int i = 0; i < fp->dc; i++)
+    {
+        const char *key   = sol_dict_key(fp, i);
+        const char *value = sol_dict_value(fp, i);
+
+        if (key && value && strcmp(key, "version") == 0)
+            sscanf(value, "%d.%d", major, minor);
+    }
 }
 
 const char *status_to_str(int s)

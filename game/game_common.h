@@ -2,8 +2,9 @@
 #define GAME_COMMON_H
 
 // What the game server and the game client share: the floor tilt, which the
-// simulation applies to gravity instead of rotating the level, and the names
-// of the game statuses and camera modes for display.
+// simulation applies to gravity instead of rotating the level, the version
+// a level's dictionary gives, and the names of the game statuses and camera
+// modes for display.
 
 #define STATUS_NONE     0           // still playing, or the attempt was aborted
 #define STATUS_TIME_OUT 1
@@ -27,6 +28,13 @@ struct tilt_record
 void   game_tilt_init(tilt_record *tilt);
 void   game_tilt_axes(tilt_record *tilt, float e[3][3]);
 float *game_tilt_grav(float h[3], const float g[3], const tilt_record *tilt);
+
+// The version of a level: the last "version" entry of its dictionary, read
+// as "major.minor"; a value without a minor part keeps the minor, and a
+// level without the entry is 0.0.
+struct sol_file;
+
+void game_level_version(const sol_file *fp, int *major, int *minor);
 
 const char *status_to_str(int s);
 const char *view_to_str(int c);

@@ -1,6 +1,5 @@
 #include <limits.h>
 #include <math.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "core/binary.h"
@@ -229,23 +228,6 @@ static void game_cmd_items(void)
     }
 }
 
-// The version of the level: the last "version" entry of its dictionary,
-// read as "major.minor"; a value without a minor part keeps the minor.
-static void level_version(int *major, int *minor)
-{
-    *major = 0;
-    *minor = 0;
-
-    for (int i = 0; i < srv.file.dc; i++)
-    {
-        const char *key   = sol_dict_key(&srv.file, i);
-        const char *value = sol_dict_value(&srv.file, i);
-
-        if (key && value && strcmp(key, "version") == 0)
-            sscanf(value, "%d.%d", major, minor);
-    }
-}
-
 void view_init(void)
 {
     srv.view_dp = (float) config_get_d(CONFIG_VIEW_DP) / 100.0f;
@@ -294,7 +276,7 @@ int game_server_init(const char *path, int time, int goal_open)
     }
 
     srv.server_state = 1;
-    level_version(&major, &minor);
+    game_level_version(&srv.file, &major, &minor);
 
     memset(&srv.input_current, 0, sizeof (srv.input_current));
     game_tilt_init(&srv.tilt);

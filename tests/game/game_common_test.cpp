@@ -1,7 +1,11 @@
+#include <string.h>
+
 #include <gtest/gtest.h>
 
+#include "core/solid.h"
 #include "core/vec3.h"
 #include "game/game_common.h"
+#include "support/level_build.h"
 
 static void expect_vec(const float *v, float x, float y, float z)
 {
@@ -136,5 +140,30 @@ TEST(GameNames, StatusAndCameraNames)
     {
         EXPECT_STREQ(status_to_str(c.v), c.status) << c.v;
         EXPECT_STREQ(view_to_str(c.v), c.view) << c.v;
+    }
+}
+
+TEST(GameLevelVersion, LastEntryWinsAndAMissingPartKeepsItsValue)
+{
+    const struct { level_dict dict; int major, minor; } cases[] = {
+        { {},                                          0, 0 },
+        { { {"author", "Ann"} },                       0, 0 },
+        { { {"version", "2.3"} },                      2, 3 },
+        { { {"version", "1.0"}, {"version", "2.3"} },  2, 3 },
+        { { {"version", "1.4"}, {"version", "3"} },    3, 4 },
+        { { {"version", "1.4"}, {"version", "x.7"} },  1, 4 },
+    };
+
+    for (const auto &c : cases)
+    {
+        sol_file fp;
+        int major = -1, minor = -1;
+
+        memset(&fp, 0, sizeof (fp));
+        level_set_dict(&fp, c.dict);
+        game_level_version(&fp, &major, &minor);
+        EXPECT_EQ(major, c.major) << c.dict.size() << " entries";
+        EXPECT_EQ(minor, c.minor) << c.dict.size() << " entries";
+        sol_free(&fp);
     }
 }
