@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "images.h"
+#include "picture_draw.h"
 
 TEST(ImagesTool, DescriptionsNeedKnownKeysAndWholeValues)
 {
@@ -68,21 +69,6 @@ TEST(ImagesTool, SkyBlendsItsStopsBottomToTop)
     EXPECT_EQ(p.data[4 * 3], 50);                       // bottom row: t = 0.25
 }
 
-static image_pixels draw_text(const char *text)
-{
-    image_desc d;
-    image_pixels p;
-    std::string err;
-    EXPECT_TRUE(image_parse(text, &d, &err)) << err;
-    EXPECT_TRUE(image_draw(d, &p, &err)) << err;
-    return p;
-}
-
-static const unsigned char *pixel_at(const image_pixels &p, int x, int y)
-{
-    return &p.data[((size_t) y * p.width + x) * p.channels];
-}
-
 TEST(ImagesTool, NewKindsTakeOnlyTheirRangesOfValues)
 {
     const struct { const char *text; bool ok; } cases[] = {
@@ -108,15 +94,15 @@ TEST(ImagesTool, NewKindsTakeOnlyTheirRangesOfValues)
 // upper left, is brighter on that side than on the other.
 TEST(ImagesTool, CoinIsEmbossedAndLitFromTheUpperLeft)
 {
-    image_pixels p = draw_text("kind coin\nsize 128 128\ncolor 200 200 200\ninner 0.4\n"
+    image_pixels p = picture_draw("kind coin\nsize 128 128\ncolor 200 200 200\ninner 0.4\n"
                                "points 5\nstar 0.2\nrelief 1\n");
     ASSERT_EQ(p.channels, 3);
-    const unsigned char *field = pixel_at(p, 64 + 36, 64);      // between the star and the ring
+    const unsigned char *field = picture_at(p, 64 + 36, 64);    // between the star and the ring
     EXPECT_NEAR(field[0], 200 * 0.8, 2);
     EXPECT_EQ(field[0], field[1]);
 
     // The rim's inner edge faces the middle: lit on the lower right, shaded on the upper left.
-    int lo = pixel_at(p, 64 + 35, 64 + 35)[0], hi = pixel_at(p, 64 - 35, 64 - 35)[0];
+    int lo = picture_at(p, 64 + 35, 64 + 35)[0], hi = picture_at(p, 64 - 35, 64 - 35)[0];
     EXPECT_GT(lo, hi + 20);
 }
 
@@ -128,55 +114,55 @@ TEST(ImagesTool, ArrowsPointAtTheCentreOrAwayFromIt)
     {
         std::string text = std::string("kind arrows\nsize 200 200\ncolor 255 255 255\n"
                                        "back 0 0 0\narrows 1\ninner 0.15\nthickness 0.02\npoint ") + point + "\n";
-        image_pixels p = draw_text(text.c_str());
+        image_pixels p = picture_draw(text);
         ASSERT_EQ(p.channels, 3);
-        const unsigned char *tip = pixel_at(p, 100 - 30, 100);      // 0.15 from the centre
+        const unsigned char *tip = picture_at(p, 100 - 30, 100);    // 0.15 from the centre
         EXPECT_EQ(tip[0], 255) << point;
         // 0.1 off the middle row, the stroke has moved by 0.1.
-        int inward  = pixel_at(p, 100 - 50, 100 - 20)[0];
-        int outward = pixel_at(p, 100 - 10, 100 - 20)[0];
+        int inward  = picture_at(p, 100 - 50, 100 - 20)[0];
+        int outward = picture_at(p, 100 - 10, 100 - 20)[0];
         EXPECT_EQ(std::string(point) == "in" ? inward : outward, 255) << point;
         EXPECT_EQ(std::string(point) == "in" ? outward : inward, 0) << point;
-        EXPECT_EQ(pixel_at(p, 0, 0)[0], 0) << point;               // the corner is clear
+        EXPECT_EQ(picture_at(p, 0, 0)[0], 0) << point;             // the corner is clear
     }
 }
 
 TEST(ImagesTool, DotsTileWithoutASeam)
 {
-    image_pixels p = draw_text("kind dots\nsize 64 64\ncolor 0 0 255\nback 255 255 255\n"
+    image_pixels p = picture_draw("kind dots\nsize 64 64\ncolor 0 0 255\nback 255 255 255\n"
                                "dots 4\ninner 0.1\nouter 0.2\n");
     ASSERT_EQ(p.channels, 3);
-    EXPECT_EQ(pixel_at(p, 8, 8)[0], 0);                 // first row: a dot in the middle of a cell
-    EXPECT_EQ(pixel_at(p, 8, 8)[2], 255);
-    EXPECT_EQ(pixel_at(p, 0, 8)[0], 255);               // and clear at its edge
-    EXPECT_EQ(pixel_at(p, 0, 24)[0], 0);                // the second row is moved by half a cell
+    EXPECT_EQ(picture_at(p, 8, 8)[0], 0);               // first row: a dot in the middle of a cell
+    EXPECT_EQ(picture_at(p, 8, 8)[2], 255);
+    EXPECT_EQ(picture_at(p, 0, 8)[0], 255);             // and clear at its edge
+    EXPECT_EQ(picture_at(p, 0, 24)[0], 0);              // the second row is moved by half a cell
     // The picture's opposite edges match, so it repeats without a seam.
     for (int i = 0; i < 64; i++)
     {
-        EXPECT_NEAR(pixel_at(p, 0, i)[0], pixel_at(p, 63, i)[0], 40) << i;
-        EXPECT_NEAR(pixel_at(p, i, 0)[0], pixel_at(p, i, 63)[0], 40) << i;
+        EXPECT_NEAR(picture_at(p, 0, i)[0], picture_at(p, 63, i)[0], 40) << i;
+        EXPECT_NEAR(picture_at(p, i, 0)[0], picture_at(p, i, 63)[0], 40) << i;
     }
 }
 
 TEST(ImagesTool, GlintIsClearInTheMiddleAndDenseAtTheRim)
 {
-    image_pixels p = draw_text("kind glint\nsize 64 64\ncolor 100 100 100\nalpha 0.2\nedge 0.8\n"
+    image_pixels p = picture_draw("kind glint\nsize 64 64\ncolor 100 100 100\nalpha 0.2\nedge 0.8\n"
                                "spot 0.25 0.25 0.1\n");
     ASSERT_EQ(p.channels, 4);
-    EXPECT_NEAR(pixel_at(p, 32, 32)[3], 51, 2);
-    EXPECT_NEAR(pixel_at(p, 32, 0)[3], 204, 8);
-    EXPECT_EQ(pixel_at(p, 16, 16)[0], 255);             // the highlight is white
-    EXPECT_EQ(pixel_at(p, 16, 16)[3], 255);
-    EXPECT_EQ(pixel_at(p, 48, 16)[0], 100);             // away from it, the glass colour
+    EXPECT_NEAR(picture_at(p, 32, 32)[3], 51, 2);
+    EXPECT_NEAR(picture_at(p, 32, 0)[3], 204, 8);
+    EXPECT_EQ(picture_at(p, 16, 16)[0], 255);           // the highlight is white
+    EXPECT_EQ(picture_at(p, 16, 16)[3], 255);
+    EXPECT_EQ(picture_at(p, 48, 16)[0], 100);           // away from it, the glass colour
 }
 
 TEST(ImagesTool, ShiftMovesThePictureAndWrapsIt)
 {
-    image_pixels a = draw_text("kind disc\nsize 16 8\ncolor 1 2 3\ninner 0.1\nouter 0.2\n");
-    image_pixels b = draw_text("kind disc\nsize 16 8\ncolor 1 2 3\ninner 0.1\nouter 0.2\nshift 0.5 0.25\n");
+    image_pixels a = picture_draw("kind disc\nsize 16 8\ncolor 1 2 3\ninner 0.1\nouter 0.2\n");
+    image_pixels b = picture_draw("kind disc\nsize 16 8\ncolor 1 2 3\ninner 0.1\nouter 0.2\nshift 0.5 0.25\n");
     ASSERT_EQ(a.data.size(), b.data.size());
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 16; x++)
-            EXPECT_EQ(0, memcmp(pixel_at(a, x, y), pixel_at(b, (x + 8) % 16, (y + 2) % 8), 4))
+            EXPECT_EQ(0, memcmp(picture_at(a, x, y), picture_at(b, (x + 8) % 16, (y + 2) % 8), 4))
                 << x << "," << y;
 }
