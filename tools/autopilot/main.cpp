@@ -12,7 +12,6 @@
 // coins, inside its time limit.
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -43,10 +42,7 @@ static int play_recorded(const route *r, const char *level, const char *out,
     if (!script_parse(&s, head.c_str(), "autopilot", err) || !pilot_play(r, level, res, &s, err))
         return 0;
 
-    const char *epoch = getenv("SOURCE_DATE_EPOCH");
-
-    if (epoch && *epoch)
-        s.date = (time_t) strtoll(epoch, NULL, 10);
+    script_date_from_env(&s);
 
     if (!script_record_file(&s, out, &sr, err))
         return 0;

@@ -12,13 +12,11 @@
 #include "core/solid_phys.h"
 #include "game/game_client.h"
 #include "game/game_common.h"
-#include "game/game_proxy.h"
 #include "game/game_server.h"
 
 #define DT         (1.0f / 90.0f)   // seconds of one server update
 #define G          9.8f             // units per second squared
 #define TILT_MAX   20.0f            // degrees
-#define INPUT_MAX  32767
 #define TILT_EASE  (DT / 0.05f)     // part of the gap the server's tilt closes per update
 
 #define PULL_MAX   6.0f             // units per second squared asked of the floor at most
@@ -639,8 +637,7 @@ static void control(void)
                 P.k < (int) P.r->steps.size() ? P.r->steps[P.k].line : 0,
                 P.p[0], P.p[1], P.p[2], P.v[0], P.v[1], P.v[2], P.rx, P.rz, X, Z);
 
-    game_set_x((int) lroundf(-X * (float) INPUT_MAX / TILT_MAX));
-    game_set_z((int) lroundf(+Z * (float) INPUT_MAX / TILT_MAX));
+    script_set_tilt(X, Z);
     game_set_rot(P.rot);
     game_set_cam(P.camera);
 
@@ -707,13 +704,6 @@ static int find_bodies(const char *path, char *err)
     return 1;
 }
 
-// The time the attempt took, hundredths, as the game books it: the limit
-// less the clock's reading, or the clock itself without a limit.
-static int elapsed(void)
-{
-    return P.limit > 0 ? P.limit - curr_clock() : curr_clock();
-}
-
 // One update of play: the input, the server's tick, the client's share.
 static void update(void)
 {
@@ -766,13 +756,7 @@ int pilot_play(const route *r, const char *path, pilot_result *res, script *out,
     bodies_update(1);
 
     // The start of play: the view behind the ball, closed by an update end.
-    game_command eou;
-
-    memset(&eou, 0, sizeof (eou));
-    eou.type = CMD_END_OF_UPDATE;
-    game_set_fly(0.0f, nullptr);
-    game_proxy_enq(&eou);
-    game_client_step(nullptr);
+    script_start_play(nullptr);
     observe();
     P.out = out;
 
@@ -801,7 +785,7 @@ int pilot_play(const route *r, const char *path, pilot_result *res, script *out,
     res->coins  = P.coins;
     res->goal   = P.goal;
     res->limit  = P.limit;
-    res->time   = elapsed();
+    res->time   = script_time_taken(P.limit);
     res->updates = P.play_ticks;
     res->step   = P.k;
     res->line   = P.k < (int) r->steps.size() ? r->steps[P.k].line : 0;

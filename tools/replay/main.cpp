@@ -8,7 +8,6 @@
 // that builds are reproducible. Exit status 0 when the replay was written.
 
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
@@ -71,13 +70,7 @@ int main(int argc, char *argv[])
         fprintf(stderr, "%s\n", err);
         return 1;
     }
-    if (!s.date_given)
-    {
-        const char *epoch = getenv("SOURCE_DATE_EPOCH");
-
-        if (epoch && *epoch)
-            s.date = (time_t) strtoll(epoch, NULL, 10);
-    }
+    script_date_from_env(&s);
 
     if (!fs_init(argv[0]) || !fs_add_path(data))
     {

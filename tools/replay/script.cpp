@@ -239,7 +239,38 @@ int script_parse(script *s, const char *text, const char *name, char *err)
     return 1;
 }
 
+void script_date_from_env(script *s)
+{
+    const char *epoch = getenv("SOURCE_DATE_EPOCH");
+
+    if (!s->date_given && epoch && *epoch)
+        s->date = (time_t) strtoll(epoch, NULL, 10);
+}
+
 /*---------------------------------------------------------------------------*/
+
+void script_set_tilt(float forward, float right)
+{
+    // As a joystick would give them: the server keeps fractions.
+    game_set_x((int) lroundf(-forward * 32767.0f / 20.0f));
+    game_set_z((int) lroundf(right * 32767.0f / 20.0f));
+}
+
+void script_start_play(fs_file rec)
+{
+    game_command eou;
+
+    game_set_fly(0.0f, NULL);
+    memset(&eou, 0, sizeof (eou));
+    eou.type = CMD_END_OF_UPDATE;
+    game_proxy_enq(&eou);
+    game_client_step(rec);
+}
+
+int script_time_taken(int limit)
+{
+    return limit > 0 ? limit - curr_clock() : curr_clock();
+}
 
 static void header_of(const script *s, const level_record *level, replay_record *r)
 {
@@ -262,19 +293,13 @@ static void header_of(const script *s, const level_record *level, replay_record 
 // play begins with the view of its start closed by an end of update.
 static void fly_in(void)
 {
-    game_command eou;
-
     for (int n = 0; n < SCRIPT_FLY_STEPS; n++)
     {
         game_set_fly(1.0f - (float) n / SCRIPT_FLY_STEPS, NULL);
         game_client_step(NULL);
     }
 
-    game_set_fly(0.0f, NULL);
-    memset(&eou, 0, sizeof (eou));
-    eou.type = CMD_END_OF_UPDATE;
-    game_proxy_enq(&eou);
-    game_client_step(demo_file());
+    script_start_play(demo_file());
 }
 
 static void record_update(void)
@@ -299,11 +324,7 @@ static void play(const script *s, const replay_record *r, script_result *res)
 
             switch (in.op)
             {
-            case SCRIPT_TILT:
-                // As a joystick would give them: the server keeps fractions.
-                game_set_x((int) lroundf(-in.a * 32767.0f / 20.0f));
-                game_set_z((int) lroundf(in.b * 32767.0f / 20.0f));
-                break;
+            case SCRIPT_TILT:   script_set_tilt(in.a, in.b);                          break;
             case SCRIPT_ROTATE: rotate = in.a;                                        break;
             case SCRIPT_CAMERA: camera = in.mode;                                     break;
             case SCRIPT_END:    res->status = STATUS_NONE;                            return;
@@ -363,7 +384,7 @@ int script_record(const script *s, const char *name, script_result *res, char *e
     play(s, &r, res);
 
     res->coins = curr_coins();
-    res->time  = level.time ? level.time - curr_clock() : curr_clock();
+    res->time  = script_time_taken(level.time);
     demo_play_stat(res->status, res->coins, res->time);
 
     switch (res->status)

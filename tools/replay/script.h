@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fs.h"
+
 #define SCRIPT_ERROR_MAX 256        // bytes of an error text, NUL included
 #define SCRIPT_TIME_MAX  60000      // hundredths an attempt may take when nothing ends it
 
@@ -65,6 +67,23 @@ int script_parse(script *s, const char *text, const char *name, char *err);
 // result in the header. The data directory must be on the search path.
 // 1, or 0 with a message in err.
 int script_record(const script *s, const char *name, script_result *res, char *err);
+
+// When the script gives no date, takes SOURCE_DATE_EPOCH's if it is set,
+// so that builds are reproducible.
+void script_date_from_env(script *s);
+
+// What the autopilot shares with the recording, so that the two play
+// alike. The floor input of a tilt, degrees forward and to the right
+// (-20 to 20), as a joystick at that deflection gives it.
+void script_set_tilt(float forward, float right);
+
+// The start of play after the fly-in: the view behind the ball, closed by
+// an end of update that the client takes (recorded into rec, if not null).
+void script_start_play(fs_file rec);
+
+// Hundredths the attempt took, as the game books it: the limit less the
+// clock's reading, or the clock itself without a limit (0).
+int script_time_taken(int limit);
 
 // The same, writing the replay to the host file out: it is recorded in the
 // replay folder of a scratch write directory beside out, which is then
