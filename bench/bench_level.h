@@ -2,17 +2,19 @@
 #define BENCH_LEVEL_H
 
 // What the server and client benchmarks share: the reference level, built
-// from its source into a scratch folder that the file system mounts, and
-// the player's scripted steering.
+// from its source into a scratch folder that the file system mounts, the
+// start of an attempt at it, and the player's scripted steering.
 
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/cmd.h"
 #include "core/config.h"
 #include "core/fs.h"
 #include "core/solid.h"
+#include "game/game_proxy.h"
 #include "game/game_server.h"
 #include "tools/solc/solc.h"
 
@@ -44,6 +46,31 @@ static inline int bench_level_make(const char *argv0)
     sol_free(&f);
     config_init();
     return ok;
+}
+
+// Takes every command off the queue as the client would; 1 when the attempt
+// has ended.
+static inline int bench_drain(void)
+{
+    game_command *cmd;
+    int end = 0;
+
+    while ((cmd = game_proxy_deq()) != nullptr)
+    {
+        if (cmd->type == CMD_STATUS)
+            end = 1;
+        cmd_free(cmd);
+    }
+    return end;
+}
+
+// A fresh attempt at the reference level, play begun, its start taken off
+// the queue.
+static inline void bench_attempt_start(void)
+{
+    game_server_init(BENCH_LEVEL, 0, 0);
+    game_set_fly(0.0f, nullptr);
+    bench_drain();
 }
 
 // The player steers in slow circles, so the ball rolls over the whole floor,

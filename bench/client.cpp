@@ -38,20 +38,8 @@ static update take(void)
     game_command *cmd;
 
     while ((cmd = game_proxy_deq()) != nullptr)
-    {
         u.push_back(*cmd);
-    }
     return u;
-}
-
-static void drop(void)
-{
-    game_command *cmd;
-
-    while ((cmd = game_proxy_deq()) != nullptr)
-    {
-        cmd_free(cmd);
-    }
 }
 
 // Queues copies of the commands, strings and all, as the server would.
@@ -89,9 +77,7 @@ static void BM_ServerTick(benchmark::State &state)
     bench_clock::duration spent{};
     long n = 0;
 
-    game_server_init(BENCH_LEVEL, 0, 0);
-    game_set_fly(0.0f, nullptr);
-    drop();
+    bench_attempt_start();
 
     for (auto _ : state)
     {
@@ -101,13 +87,11 @@ static void BM_ServerTick(benchmark::State &state)
         game_server_step(1.0f / SERVER_UPS);
         spent += bench_clock::now() - t0;
 
-        drop();
+        bench_drain();
 
         if (++n == (long) updates.size())
         {
-            game_server_init(BENCH_LEVEL, 0, 0);
-            game_set_fly(0.0f, nullptr);
-            drop();
+            bench_attempt_start();
             n = 0;
         }
     }

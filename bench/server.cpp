@@ -11,47 +11,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/cmd.h"
 #include "core/config.h"
 #include "core/fs.h"
 #include "core/solid.h"
 #include "core/solid_phys.h"
 #include "game/game_common.h"
-#include "game/game_proxy.h"
 #include "game/game_server.h"
 #include "bench_level.h"
 
 static double best_rate;            // ticks per second of the longest run
-
-// Takes every command off the queue as the client would; 1 when the attempt
-// has ended.
-static int drain(void)
-{
-    game_command *cmd;
-    int end = 0;
-
-    while ((cmd = game_proxy_deq()) != nullptr)
-    {
-        if (cmd->type == CMD_STATUS)
-            end = 1;
-        cmd_free(cmd);
-    }
-    return end;
-}
-
-static void attempt_start(void)
-{
-    game_server_init(BENCH_LEVEL, 0, 0);
-    game_set_fly(0.0f, nullptr);
-    drain();
-}
 
 static void BM_ServerTick(benchmark::State &state)
 {
     long n = 0;
     long t = 0;
 
-    attempt_start();
+    bench_attempt_start();
 
     const auto t0 = std::chrono::steady_clock::now();
 
@@ -60,9 +35,9 @@ static void BM_ServerTick(benchmark::State &state)
         bench_steer(n++);
         game_server_step(1.0f / SERVER_UPS);
 
-        if (drain() || ++t == ATTEMPT_TICKS)
+        if (bench_drain() || ++t == ATTEMPT_TICKS)
         {
-            attempt_start();
+            bench_attempt_start();
             t = 0;
         }
     }
