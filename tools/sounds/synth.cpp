@@ -431,6 +431,13 @@ static double waveform(synth_wave wave, int partials, double sx, double cx, doub
     return sum;
 }
 
+// White noise from -1 to 1: one step of the xorshift generator in rng.
+static double white(unsigned &rng)
+{
+    rng ^= rng << 13; rng ^= rng >> 17; rng ^= rng << 5;
+    return (double) rng / 2147483648.0 - 1.0;
+}
+
 // A plucked string: a delay line one period long, filled with a burst of
 // noise (duller for a lower "bright") and fed back through a two-point
 // average, which damps the high partials first, as a string does.
@@ -449,13 +456,14 @@ static void pluck_init(pluck_string &p, const synth_instrument &ins, double f, u
     p.line.assign((size_t) ceil(p.period) + 2, 0.0);
     p.w = 0;
     p.last = 0;
-    p.loss = 0.990 + 0.0099 * fmin(fmax(ins.bright, 0.0f), 1.0f);
+    const double bright = fmin(fmax(ins.bright, 0.0f), 1.0f);
 
-    double a = 0.15 + 0.85 * fmin(fmax(ins.bright, 0.0f), 1.0f), y = 0, mean = 0;
+    p.loss = 0.990 + 0.0099 * bright;
+
+    double a = 0.15 + 0.85 * bright, y = 0, mean = 0;
     for (double &v : p.line)
     {
-        rng ^= rng << 13; rng ^= rng >> 17; rng ^= rng << 5;
-        y += a * ((double) rng / 2147483648.0 - 1.0 - y);
+        y += a * (white(rng) - y);
         v = y;
         mean += y;
     }
@@ -523,9 +531,7 @@ static void render_voice(const synth_piece &piece, const synth_note &n, double s
 
         if (ins.wave == WAVE_NOISE)
         {
-            rng ^= rng << 13; rng ^= rng >> 17; rng ^= rng << 5;
-            double x = (double) rng / 2147483648.0 - 1.0;
-            lp += lp_a * (x - lp);
+            lp += lp_a * (white(rng) - lp);
             hp += hp_a * (lp - hp);
             v = lp - hp;
         }
