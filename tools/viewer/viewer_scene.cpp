@@ -5,6 +5,7 @@
 
 #include "core/cmd.h"
 #include "core/config.h"
+#include "core/vec3.h"
 #include "game/game_client.h"
 #include "game/game_draw.h"
 #include "game/game_proxy.h"
@@ -118,18 +119,17 @@ static void viewer_basis(float e[6], const float *at, const float *eye)
     }
 
     // e0 = up x z, normalised; e1 = up.
-    float x[3] = {
-        up[1] * z[2] - up[2] * z[1],
-        up[2] * z[0] - up[0] * z[2],
-        up[0] * z[1] - up[1] * z[0],
-    };
-    const float d = sqrtf(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    float x[3];
 
-    for (int k = 0; k < 3; k++)
+    v_crs(x, up, z);
+    if (x[0] * x[0] + x[1] * x[1] + x[2] * x[2] > 0.0f)
+        v_nrm(e, x);
+    else
     {
-        e[k]     = d > 0.0f ? x[k] / d : (k == 0 ? 1.0f : 0.0f);
-        e[k + 3] = up[k];
+        e[0] = 1.0f;
+        e[1] = e[2] = 0.0f;
     }
+    memcpy(e + 3, up, sizeof (up));
 }
 
 void viewer_draw(const viewer_scene *s, float t)
