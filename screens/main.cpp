@@ -25,10 +25,8 @@
 #include "screens/st_pause.h"
 #include "screens/st_title.h"
 
-#define VERSION "1.5.4"
-
 #define SCORE_PREFIX     "tiltoramahs-"
-#define SCORE_PREFIX_LEN 12
+#define SCORE_PREFIX_LEN (sizeof SCORE_PREFIX - 1)
 
 #define SHOT_NAME_SIZE 256
 #define SHOT_TRIES     100000       // numbers tried before a screenshot gives up

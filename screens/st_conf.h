@@ -10,8 +10,9 @@
 
 #include "presentation/state.h"
 
-#define TITLE "Tiltorama 1.5.4"     // the window caption
-#define ICON  "icon/tiltorama.png"  // the window icon
+#define VERSION "1.5.4"             // the game's version, as "-v" prints it
+#define TITLE   "Tiltorama " VERSION // the window caption
+#define ICON    "icon/tiltorama.png" // the window icon
 
 extern screen_state st_null;
 extern screen_state st_conf;
