@@ -140,6 +140,11 @@ e2e_start_alone() {
     e2e_launch "$@"
 }
 
+# The game's window, found by its caption; empty while there is none.
+e2e_find_window() {
+    E2E_WINDOW=$(xdotool search --name 'Tiltorama 1.5.4' 2>/dev/null | head -n 1)
+}
+
 e2e_launch() {
     # The pointer is parked in the corner: a pointer over a menu moves its focus.
     xdotool mousemove 0 0
@@ -148,7 +153,7 @@ e2e_launch() {
 
     tries=0
     while :; do
-        E2E_WINDOW=$(xdotool search --name 'Tiltorama 1.5.4' 2>/dev/null | head -n 1)
+        e2e_find_window
         [ -n "$E2E_WINDOW" ] && break
         kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended at start-up"
         tries=$((tries + 1))
@@ -232,7 +237,7 @@ e2e_grep() {
 
 e2e_size() {
     # A new mode may come with a new window: look it up again.
-    E2E_WINDOW=$(xdotool search --name 'Tiltorama 1.5.4' 2>/dev/null | head -n 1)
+    e2e_find_window
     size=$(xdotool getwindowgeometry "$E2E_WINDOW" 2>/dev/null | sed -n 's/.*Geometry: *//p')
     [ "$size" = "${1}x${2}" ] || e2e_fail "the window is $size, expected ${1}x${2}"
 }
