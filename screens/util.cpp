@@ -94,37 +94,27 @@ static void score_buttons(int pd, int mask, int change_name)
     gui_filler(jd);
 }
 
-// A column of counters or clocks made at their widest value, so that the
-// column keeps its width whatever it shows later.
-typedef int (*score_number_fn)(int pd, int value, int size, int rect);
-
-static void score_column_numbers(int pd, score_number_fn make, int widest,
-                                 const int rect[SCORE_ROWS], int ids[SCORE_ROWS])
+static int score_name_label(int pd, int rect)
 {
-    int jd;
-
-    if (!(jd = gui_vstack(pd)))
-        return;
-
-    for (int i = 0; i < 3; i++)
-        ids[i] = make(jd, widest, GUI_FONT_SMALL, rect[i]);
-
-    if (util.score_extra_row)
-    {
-        gui_space(jd);
-        ids[3] = make(jd, widest, GUI_FONT_SMALL, rect[3]);
-    }
-}
-
-static int score_name_label(int pd)
-{
-    int id = gui_label(pd, "1234567", GUI_FONT_SMALL, 0, gui_yel, gui_wht);
+    int id = gui_label(pd, "1234567", GUI_FONT_SMALL, rect, gui_yel, gui_wht);
 
     gui_set_trunc(id, GUI_TRUNC_TAIL);
     return id;
 }
 
-static void score_column_names(int pd)
+// One cell of a column: a counter or a clock made at its widest value, so
+// that the column keeps its width whatever it shows later, or a name.
+static int score_cell(int pd, int kind, int rect)
+{
+    switch (kind)
+    {
+    case GUI_COUNT: return gui_count(pd, 1000, GUI_FONT_SMALL, rect);
+    case GUI_CLOCK: return gui_clock(pd, 359999, GUI_FONT_SMALL, rect);
+    default:        return score_name_label(pd, rect);
+    }
+}
+
+static void score_column(int pd, int kind, const int rect[SCORE_ROWS], int ids[SCORE_ROWS])
 {
     int jd;
 
@@ -132,12 +122,12 @@ static void score_column_names(int pd)
         return;
 
     for (int i = 0; i < 3; i++)
-        util.score_name[i] = score_name_label(jd);
+        ids[i] = score_cell(jd, kind, rect[i]);
 
     if (util.score_extra_row)
     {
         gui_space(jd);
-        util.score_name[3] = score_name_label(jd);
+        ids[3] = score_cell(jd, kind, rect[3]);
     }
 }
 
@@ -164,9 +154,11 @@ static void score_table_widgets(int pd)
                 0, 0, GUI_CORNER_BOTTOM_LEFT, GUI_CORNER_TOP_LEFT | GUI_CORNER_BOTTOM_LEFT,
             };
 
-            score_column_numbers(ld, gui_count, 1000, coin_rect, util.score_coin);
-            score_column_names(ld);
-            score_column_numbers(ld, gui_clock, 359999, time_rect, util.score_time);
+            static const int name_rect[SCORE_ROWS] = { 0, 0, 0, 0 };
+
+            score_column(ld, GUI_COUNT, coin_rect, util.score_coin);
+            score_column(ld, GUI_LABEL, name_rect, util.score_name);
+            score_column(ld, GUI_CLOCK, time_rect, util.score_time);
         }
     }
     gui_filler(jd);
