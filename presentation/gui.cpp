@@ -137,12 +137,12 @@ void gui_measure(const char *text, int font, int *w, int *h)
     if (h) *h = th;
 }
 
+// The width function of gui_cut_text: data points to a text size.
 static int font_width(const char *text, void *data)
 {
-    int w = 0, h = 0;
+    int w;
 
-    if (data && TTF_SizeUTF8((TTF_Font *) data, text, &w, &h) != 0)
-        w = 0;
+    gui_measure(text, *(const int *) data, &w, NULL);
     return w;
 }
 
@@ -858,21 +858,13 @@ void gui_set_label(int id, const char *text)
         return;
 
     widget_rec *w = &gui.widget[id];
-    TTF_Font   *f = widget_font(w->size);
 
     if (w->text_img)
         glDeleteTextures(1, &w->text_img);
-    if (w->text_obj)
-        glDeleteLists(w->text_obj, 1);
-    w->text_img = 0;
-    w->text_obj = 0;
 
-    char *shown = gui_cut_text(text, w->trunc, w->w - gui.radius, font_width, f);
-    int   tw, th;
+    char *shown = gui_cut_text(text, w->trunc, w->w - gui.radius, font_width, &w->size);
 
-    w->text_img = text_image(shown, w->size, &tw, &th);
-    w->text_w   = tw;
-    w->text_h   = th;
+    w->text_img = text_image(shown, w->size, &w->text_w, &w->text_h);
     widget_text_list(w);
     free(shown);
 }
