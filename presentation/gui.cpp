@@ -431,10 +431,7 @@ void gui_init(void)
 void gui_free(void)
 {
     for (int id = 1; id < GUI_MAX_WIDGETS; id++)
-    {
         widget_free_gl(&gui.widget[id]);
-        memset(&gui.widget[id], 0, sizeof (widget_rec));
-    }
 
     for (int i = 0; i < FONT_SIZES; i++)
         for (int j = 0; j < GLYPHS; j++)
@@ -673,8 +670,6 @@ static void line_up(widget_rec *w, int horizontal, int array)
 static void widget_up(int id)
 {
     widget_rec *w = &gui.widget[id];
-    int W = config_get_d(CONFIG_WIDTH);
-    int H = config_get_d(CONFIG_HEIGHT);
     int r = gui.radius;
 
     switch (widget_kind(id))
@@ -694,8 +689,8 @@ static void widget_up(int id)
 
         if (0 < w->w && w->w < w->h)
             w->w = w->h;
-        if (w->w < W) w->w += r;
-        if (w->h < H) w->h += r;
+        if (w->w < config_get_d(CONFIG_WIDTH))  w->w += r;
+        if (w->h < config_get_d(CONFIG_HEIGHT)) w->h += r;
 
         w->w = max_int(w->w, 2 * r);
         w->h = max_int(w->h, 2 * r);
@@ -1106,7 +1101,8 @@ void gui_paint(int id)
         return;
 
     // Colour material would leave its last colour in the materials, and the
-    // texture binding belongs to the default state too.
+    // texture binding belongs to the default state too. The pop restores
+    // every switch turned here.
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT);
     video_push_ortho();
     {
@@ -1121,9 +1117,6 @@ void gui_paint(int id)
         paint_text(id);
 
         glColor4fv(gui_wht);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_LIGHTING);
-        glDisable(GL_COLOR_MATERIAL);
     }
     video_pop_matrix();
     glPopAttrib();
