@@ -10,8 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
-
 #include "core/config.h"
 #include "core/fs.h"
 #include "presentation/solid_gl.h"
@@ -25,11 +23,9 @@ const std::string &render_scratch(void)
     return scratch;
 }
 
-// SDL unloads the window system's and GL's libraries when its video stops,
-// which the leak checker then cannot name or pass over. Holding them loaded
-// for the whole process, from its start, keeps its reports readable when
-// the cases of one process open windows of their own.
-static void render_pin_libraries(void)
+// Held from the start of the process, so that its reports stay readable
+// when the cases of one process open windows of their own.
+void gl_keep_driver_loaded(void)
 {
     static const char *const libs[] = {
         "libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXi.so.6", "libXcursor.so.1",
@@ -47,7 +43,7 @@ static void render_pin_libraries(void)
     }
 }
 
-static const bool render_pinned = (render_pin_libraries(), true);
+static const bool render_pinned = (gl_keep_driver_loaded(), true);
 
 int render_open(int w, int h, const char *data_dir)
 {

@@ -13,6 +13,12 @@
 #include "core/solid.h"
 #include "support/level_build.h"
 
+// SDL unloads the window system's and GL's libraries when its video stops,
+// and the leak checker then cannot name or pass over what they allocated:
+// this keeps them loaded for the rest of the process. Every program that
+// links these fixtures does it at its start; calling it again does nothing.
+void gl_keep_driver_loaded(void);
+
 // Starts the file system with a fresh scratch directory as write directory
 // and first search path, then data_dir (may be null), the settings, and a
 // window of w x h pixels. 1 on success.
