@@ -26,7 +26,6 @@ struct zip_member
     zip_method  method;
 };
 
-
 void        write_host_file(const std::string &path, const std::string &data);
 std::string read_host_file(const std::string &path);
 bool        host_file_exists(const std::string &path);

@@ -3,8 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
-
 #include <png.h>
 #include <jpeglib.h>
 

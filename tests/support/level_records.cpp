@@ -1,11 +1,9 @@
 #include "support/level_records.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "core/fs.h"
 #include "support/level_build.h"
 #include "support/scratch.h"
 

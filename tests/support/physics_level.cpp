@@ -208,4 +208,3 @@ int phys_swch(phys_level &L, const float *p, float r, int pi, float t0, int f0,
     L.xv.push_back(x);
     return (int) L.xv.size() - 1;
 }
-

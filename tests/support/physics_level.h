@@ -36,7 +36,6 @@ int phys_ball(phys_level &L, const float *p, float r);
 int phys_swch(phys_level &L, const float *p, float r, int pi, float t0, int f0,
               int invisible = 0);
 
-
 // Installs a physics command hook that keeps a copy of every command it is
 // given, cleared by each call, and returns the copies.
 struct game_command;
