@@ -16,8 +16,6 @@
 #include "presentation/part.h"
 #include "presentation/solid_gl.h"
 
-#define JUMP_TIME        1.0f       // seconds a jump lasts
-
 client_version version;
 int game_compat_map;
 

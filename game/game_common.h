@@ -2,14 +2,16 @@
 #define GAME_COMMON_H
 
 // What the game server and the game client share: the floor tilt, which the
-// simulation applies to gravity instead of rotating the level, the version
-// a level's dictionary gives, and the names of the game statuses and camera
-// modes for display.
+// simulation applies to gravity instead of rotating the level, the length
+// of a jump, the version a level's dictionary gives, and the names of the
+// game statuses and camera modes for display.
 
 #define STATUS_NONE     0           // still playing, or the attempt was aborted
 #define STATUS_TIME_OUT 1
 #define STATUS_GOAL     2
 #define STATUS_FALL_OUT 3
+
+#define JUMP_TIME       1.0f        // seconds a jump lasts; the ball moves half-way
 
 #define CAMERA_CHASE    0
 #define CAMERA_LAZY     1

@@ -22,7 +22,6 @@
 #define MOUSE_SENSE_DEFAULT 300
 #define ITEM_RADIUS 0.15f           // the reach of an item in the pick-up test
 #define GROW_TIME   0.5f            // seconds a size change lasts
-#define JUMP_TIME   1.0f            // seconds a jump lasts; the ball moves half-way
 
 // Everything the server knows, in one record that game_server_init resets
 // whole (after freeing the level it held).
