@@ -1283,6 +1283,11 @@ static int stick_wrap(int id, int from, int dir)
     return at;
 }
 
+static int stick_beyond(int v)
+{
+    return v < -STICK_THRESHOLD || v > STICK_THRESHOLD;
+}
+
 // One axis: returns the target (0 for none) and disarms the axis on a move.
 static int stick_axis(int id, int v, int *flag, int from, int less, int more)
 {
@@ -1291,7 +1296,7 @@ static int stick_axis(int id, int v, int *flag, int from, int less, int more)
     if (v == 0)
         return 0;
 
-    if (v >= -STICK_THRESHOLD && v <= STICK_THRESHOLD)
+    if (!stick_beyond(v))
     {
         *flag = 1;
         return 0;
@@ -1312,7 +1317,7 @@ static int stick_axis(int id, int v, int *flag, int from, int less, int more)
 int gui_stick(int id, int x, int y)
 {
     int from     = gui.active;
-    int vertical = (y < -STICK_THRESHOLD || y > STICK_THRESHOLD) && input.yflag;
+    int vertical = stick_beyond(y) && input.yflag;
     int across   = stick_axis(id, x, &input.xflag, from, STICK_L, STICK_R);
     int down     = stick_axis(id, y, &input.yflag, from, STICK_U, STICK_D);
 
