@@ -236,17 +236,6 @@ static void demo_status_panel(int pd)
     gui_filler(id);
 }
 
-// A page that a deletion left empty gives way to the last page with a replay.
-static void demo_clamp_page(void)
-{
-    int last = demo.total > 0 ? ((demo.total - 1) / DEMO_STEP) * DEMO_STEP : 0;
-
-    if (demo.first > last)
-        demo.first = last;
-    if (demo.first < 0)
-        demo.first = 0;
-}
-
 static void demo_fill_thumbs(void)
 {
     for (int s = 0; s < DEMO_STEP && demo.thumbs[s].image && demo.thumbs[s].label; s++)
@@ -270,7 +259,8 @@ static int demo_enter(void)
 
     demo.items = demo_dir_scan();
     demo.total = demo.items ? array_len(demo.items) : 0;
-    demo_clamp_page();
+    // A page that a deletion left empty gives way to the last page with a replay.
+    demo.first = shared_page_first(demo.first, demo.total, DEMO_STEP);
 
     memset(demo.thumbs, 0, sizeof (demo.thumbs));
 

@@ -89,13 +89,7 @@ static int set_enter(void)
     if (set_list.do_init)
     {
         set_list.total = set_init();
-
-        int last = set_list.total > 0 ? ((set_list.total - 1) / SET_STEP) * SET_STEP : 0;
-
-        if (set_list.first > last)
-            set_list.first = last;
-        if (set_list.first < 0)
-            set_list.first = 0;
+        set_list.first = shared_page_first(set_list.first, set_list.total, SET_STEP);
 
         audio_music_fade_to("bgm/inter.ogg", 0.5f);
         audio_play("snd/select.ogg", 1.0f);

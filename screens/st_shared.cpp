@@ -84,3 +84,12 @@ int shared_buttn(int b, int d, int (*action)(int token), int back)
     }
     return 1;
 }
+
+int shared_page_first(int first, int total, int step)
+{
+    int last = total > 0 ? ((total - 1) / step) * step : 0;
+
+    if (first > last)
+        first = last;
+    return first < 0 ? 0 : first;
+}

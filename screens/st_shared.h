@@ -24,4 +24,9 @@ int shared_stick_basic(int id, int axis, int value);
 // releases do nothing. The result is ACTION's, else 1.
 int shared_buttn(int b, int d, int (*action)(int token), int back);
 
+// The first entry of the page of a paged list, held inside a list of
+// total entries shown step to a page: a page that the list no longer
+// reaches gives way to its last page.
+int shared_page_first(int first, int total, int step);
+
 #endif
