@@ -1,5 +1,7 @@
 #include "game/progress.h"
 
+#include <limits.h>
+
 #include "core/config.h"
 #include "game/demo.h"
 #include "game/game_client.h"
@@ -153,11 +155,15 @@ static void stat_goal(void)
 {
     int changed;
 
-    for (int v = state.curr.score + 1; v <= state.curr.score + state.coins; v++)
-        if (progress_reward_ball(v))
-            state.curr.balls++;
+    // A damaged level may carry coins worth anything: the score stops at
+    // the ends of its range instead of wrapping round.
+    long long score = (long long) state.curr.score + state.coins;
 
-    state.curr.score += state.coins;
+    if (score > INT_MAX) score = INT_MAX;
+    if (score < INT_MIN) score = INT_MIN;
+
+    state.curr.balls += progress_reward_balls(state.curr.score, (int) score);
+    state.curr.score  = (int) score;
     state.curr.times += state.timer;
 
     changed = level_score_update(state.level, state.timer, state.coins, &state.time_rank,
@@ -332,6 +338,14 @@ int progress_set_high(void)
 int progress_reward_ball(int n)
 {
     return n > 0 && n % PROGRESS_BALL_STEP == 0;
+}
+
+int progress_reward_balls(int from, int to)
+{
+    if (from < 0) from = 0;
+    if (to <= from)
+        return 0;
+    return to / PROGRESS_BALL_STEP - from / PROGRESS_BALL_STEP;
 }
 
 int curr_level(void) { return state.level; }

@@ -44,6 +44,11 @@ int progress_lvl_high(void);
 int progress_set_high(void);
 int progress_reward_ball(int n);
 
+// How many balls a score earns as it grows from `from` to `to`: the scores
+// in (from, to] for which progress_reward_ball holds, counted without
+// walking them, so that any coin value a level file carries is quick.
+int progress_reward_balls(int from, int to);
+
 // The state.
 int curr_level(void);
 int curr_balls(void);

@@ -106,11 +106,7 @@ static void goal_counters(int pd)
         score = curr_score();
     }
     else
-    {
-        for (int v = score + 1; v <= curr_score(); v++)
-            if (progress_reward_ball(v))
-                balls--;
-    }
+        balls -= progress_reward_balls(score, curr_score());
 
     snprintf(text, sizeof text, curr_bonus() == 1 ? "%d new bonus level" : "%d new bonus levels",
              curr_bonus());

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "logic_files.h"
 
 #include "demo_play.h"
@@ -86,6 +88,38 @@ TEST_F(Progress, ChallengeGivesABallForEveryHundredTheScorePasses)
         EXPECT_EQ(curr_score(), c.first + c.second);
         EXPECT_EQ(curr_balls(), 2 + (c.first + c.second) / 100);
     }
+}
+
+TEST_F(Progress, BallsForAScoreAreCountedWithoutWalkingIt)
+{
+    const struct { int from, to, balls; } cases[] = {
+        {0, 99, 0}, {0, 100, 1}, {99, 100, 1}, {100, 100, 0}, {100, 199, 0},
+        {95, 305, 3}, {-50, 150, 1}, {150, -50, 0}, {INT_MIN, INT_MAX, INT_MAX / 100},
+        {INT_MAX - 1, INT_MAX, 0},
+    };
+
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        EXPECT_EQ(progress_reward_balls(c.from, c.to), c.balls);
+    }
+}
+
+// A damaged level's coin worth nearly the whole int range: the goal is
+// booked at once and the score stops at its top instead of wrapping.
+TEST_F(Progress, HugeCoinValueEndsTheLevelAndTheScoreStopsAtItsTop)
+{
+    progress_init(MODE_CHALLENGE);
+
+    ASSERT_EQ(progress_play(0), 1);
+    finish(STATUS_GOAL, INT_MAX, 1000);
+    EXPECT_EQ(curr_score(), INT_MAX);
+    EXPECT_EQ(curr_balls(), 2 + INT_MAX / 100);
+
+    ASSERT_EQ(progress_next(), 1);
+    finish(STATUS_GOAL, INT_MAX, 1000);
+    EXPECT_EQ(curr_score(), INT_MAX);
+    EXPECT_EQ(curr_balls(), 2 + INT_MAX / 100);
 }
 
 TEST_F(Progress, ChallengeIsOverWhenABallIsLostWithNoneToSpare)
