@@ -17,83 +17,71 @@
 #include "fuzz_common.h"
 #include "game/game_client.h"
 #include "game/game_proxy.h"
+#include "support/level_build.h"
 
 #define LEVEL "client.sol"
-
-template <class T> static T *make(int *count, int n)
-{
-    *count = n;
-    return (T *) calloc((size_t) n, sizeof (T));
-}
 
 // Three bodies (fixed, on a moving loop, on a stopped loop), four path
 // nodes, three items, two switches, a goal, a jump zone and a ball.
 static void level_store(void)
 {
-    static const char text[] = "version\0" "1.2";
-    sol_file f;
+    level_build L;
 
-    memset(&f, 0, sizeof (f));
+    L.dict = { { "version", "1.2" } };
 
-    f.av = make<char>(&f.ac, sizeof (text));
-    memcpy(f.av, text, sizeof (text));
-    f.dv = make<sol_dict>(&f.dc, 1);
-    f.dv[0].aj = 8;
+    L.mv.resize(1);
+    L.mv[0].fl = MTRL_OPAQUE;
+    L.vv.resize(1);
+    L.sv.resize(1);
+    L.sv[0].n[1] = 1.0f;
+    L.nv.resize(1);
+    L.nv[0].ni = L.nv[0].nj = -1;
 
-    f.mv = make<sol_mtrl>(&f.mc, 1);
-    f.mv[0].fl = MTRL_OPAQUE;
-    f.vv = make<sol_vert>(&f.vc, 1);
-    f.sv = make<sol_side>(&f.sc, 1);
-    f.sv[0].n[1] = 1.0f;
-    f.nv = make<sol_node>(&f.nc, 1);
-    f.nv[0].ni = f.nv[0].nj = -1;
-
-    f.pv = make<sol_path>(&f.pc, 4);
+    L.pv.resize(4);
     for (int i = 0; i < 4; i++)
     {
-        f.pv[i].p[1] = (float) i;
-        f.pv[i].t  = 1.0f;
-        f.pv[i].pi = i ^ 1;
-        f.pv[i].f  = i < 2;
-        f.pv[i].s  = i & 1;
+        L.pv[i].p[1] = (float) i;
+        L.pv[i].t  = 1.0f;
+        L.pv[i].pi = i ^ 1;
+        L.pv[i].f  = i < 2;
+        L.pv[i].s  = i & 1;
     }
 
-    f.bv = make<sol_body>(&f.bc, 3);
-    f.bv[0].pi = -1;
-    f.bv[1].pi = 0;
-    f.bv[2].pi = 2;
+    L.bv.resize(3);
+    L.bv[0].pi = -1;
+    L.bv[1].pi = 0;
+    L.bv[2].pi = 2;
 
-    f.hv = make<sol_item>(&f.hc, 3);
-    f.hv[0].t = ITEM_COIN;
-    f.hv[0].n = 5;
-    f.hv[1].t = ITEM_GROW;
-    f.hv[2].t = ITEM_SHRINK;
+    L.hv.resize(3);
+    L.hv[0].t = ITEM_COIN;
+    L.hv[0].n = 5;
+    L.hv[1].t = ITEM_GROW;
+    L.hv[2].t = ITEM_SHRINK;
 
-    f.xv = make<sol_swch>(&f.xc, 2);
-    f.xv[0].pi = 2;
-    f.xv[0].r  = 1.0f;
-    f.xv[0].t0 = 2.0f;
-    f.xv[1].pi = 2;
-    f.xv[1].r  = 1.0f;
-    f.xv[1].i  = 1;
+    L.xv.resize(2);
+    L.xv[0].pi = 2;
+    L.xv[0].r  = 1.0f;
+    L.xv[0].t0 = 2.0f;
+    L.xv[1].pi = 2;
+    L.xv[1].r  = 1.0f;
+    L.xv[1].i  = 1;
 
-    f.zv = make<sol_goal>(&f.zc, 1);
-    f.zv[0].r = 1.0f;
-    f.jv = make<sol_jump>(&f.jc, 1);
-    f.jv[0].r = 0.5f;
+    L.zv.resize(1);
+    L.zv[0].r = 1.0f;
+    L.jv.resize(1);
+    L.jv[0].r = 0.5f;
 
-    f.uv = make<sol_ball>(&f.uc, 1);
-    f.uv[0].r = 0.25f;
-    f.uv[0].p[1] = 0.25f;
-    f.uv[0].e[0][0] = f.uv[0].e[1][1] = f.uv[0].e[2][2] = 1.0f;
-    f.uv[0].E[0][0] = f.uv[0].E[1][1] = f.uv[0].E[2][2] = 1.0f;
+    L.uv.resize(1);
+    L.uv[0].r = 0.25f;
+    L.uv[0].p[1] = 0.25f;
+    L.uv[0].e[0][0] = L.uv[0].e[1][1] = L.uv[0].e[2][2] = 1.0f;
+    L.uv[0].E[0][0] = L.uv[0].E[1][1] = L.uv[0].E[2][2] = 1.0f;
 
-    if (!sol_stor(&f, LEVEL))
+    if (!level_build_store(L, LEVEL))
     {
         fprintf(stderr, "fuzz_client: cannot write the level\n");
         abort();
     }
-    sol_free(&f);
 }
 
 // The commands of a stream that carry meaning, in order; strings copied

@@ -1,50 +1,29 @@
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
-#include <string>
-
-#include "core/solid.h"
 #include "logic_level.h"
+#include "support/level_build.h"
 
 void fuzz_store_level(const char *name, const char *const *dict)
 {
-    sol_file    f;
-    std::string text;
-    int         n = 0;
+    level_build L;
+    sol_ball    u;
 
-    memset(&f, 0, sizeof (f));
+    for (int i = 0; dict && dict[2 * i]; i++)
+        L.dict.push_back({ dict[2 * i], dict[2 * i + 1] });
 
-    while (dict && dict[2 * n])
-        n++;
+    memset(&u, 0, sizeof (u));
+    u.r = 0.25f;
+    u.p[1] = 0.25f;
+    u.e[0][0] = u.e[1][1] = u.e[2][2] = 1.0f;
+    u.E[0][0] = u.E[1][1] = u.E[2][2] = 1.0f;
 
-    f.dc = n;
-    f.dv = n ? (sol_dict *) calloc((size_t) n, sizeof (sol_dict)) : NULL;
-    for (int i = 0; i < n; i++)
-    {
-        f.dv[i].ai = (int) text.size();
-        text.append(dict[2 * i]).push_back(0);
-        f.dv[i].aj = (int) text.size();
-        text.append(dict[2 * i + 1]).push_back(0);
-    }
-    f.ac = (int) text.size();
-    f.av = f.ac ? (char *) malloc(text.size()) : NULL;
-    if (f.ac)
-        memcpy(f.av, text.data(), text.size());
+    L.vv.resize(1);
+    L.uv.push_back(u);
 
-    f.vc = 1;
-    f.vv = (sol_vert *) calloc(1, sizeof (sol_vert));
-    f.uc = 1;
-    f.uv = (sol_ball *) calloc(1, sizeof (sol_ball));
-    f.uv[0].r = 0.25f;
-    f.uv[0].p[1] = 0.25f;
-    f.uv[0].e[0][0] = f.uv[0].e[1][1] = f.uv[0].e[2][2] = 1.0f;
-    f.uv[0].E[0][0] = f.uv[0].E[1][1] = f.uv[0].E[2][2] = 1.0f;
-
-    if (!sol_stor(&f, name))
+    if (!level_build_store(L, name))
     {
         fprintf(stderr, "fuzz: cannot write the level %s\n", name);
         abort();
     }
-    sol_free(&f);
 }
