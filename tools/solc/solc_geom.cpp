@@ -28,6 +28,7 @@ static dvec add(const dvec &a, const dvec &b) { return { a[0] + b[0], a[1] + b[1
 static dvec sub(const dvec &a, const dvec &b) { return { a[0] - b[0], a[1] - b[1], a[2] - b[2] }; }
 static dvec mul(const dvec &a, double k)      { return { a[0] * k, a[1] * k, a[2] * k }; }
 static double dot(const dvec &a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+static double len(const dvec &a)                  { return std::sqrt(dot(a, a.data())); }
 
 static dvec crs(const dvec &a, const dvec &b)
 {
@@ -36,8 +37,7 @@ static dvec crs(const dvec &a, const dvec &b)
 
 static dvec nrm(const dvec &a)
 {
-    double k = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    return mul(a, 1.0 / k);
+    return mul(a, 1.0 / len(a));
 }
 
 // A square of the plane around its nearest point to the origin, wound
@@ -91,7 +91,7 @@ static double area(const std::vector<dvec> &p)
     for (size_t i = 1; i + 1 < p.size(); i++)
         s = add(s, crs(sub(p[i], p[0]), sub(p[i + 1], p[0])));
 
-    return 0.5 * std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    return 0.5 * len(s);
 }
 
 // The index of corner q among the solid's corners, added when new. Nearby
@@ -221,12 +221,12 @@ static double corner_angle(const geom_solid &s, const geom_face &f, size_t k)
     dvec   p = corner(s, f.v[k]);
     dvec   a = sub(corner(s, f.v[(k + n - 1) % n]), p);
     dvec   b = sub(corner(s, f.v[(k + 1) % n]), p);
-    double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    double la = len(a);
+    double lb = len(b);
 
     if (la <= 0 || lb <= 0)
         return 0;
-    double c = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
+    double c = dot(a, b.data()) / (la * lb);
     return std::acos(std::max(-1.0, std::min(1.0, c)));
 }
 
@@ -261,7 +261,7 @@ void geom_corner_normals(const std::vector<geom_plane> &planes, const geom_solid
             if (pl.smooth > 0)
             {
                 const dvec &s = sums[{ pl.smooth, c }];
-                if (s[0] * s[0] + s[1] * s[1] + s[2] * s[2] > 1e-24)
+                if (dot(s, s.data()) > 1e-24)
                     n = nrm(s);
             }
             out.insert(out.end(), { (float) n[0], (float) n[1], (float) n[2] });
