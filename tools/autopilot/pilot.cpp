@@ -241,6 +241,13 @@ static void to_frame(float out[3], int body, const float w[3])
         out[i] = w[i] - (body >= 0 ? P.off[body * 3 + i] : 0.0f);
 }
 
+// The ball's velocity in the frame of a body.
+static void velocity_in(float out[3], int body)
+{
+    for (int i = 0; i < 3; i++)
+        out[i] = P.v[i] - (body >= 0 ? P.off_v[body * 3 + i] : 0.0f);
+}
+
 /*---------------------------------------------------------------------------*/
 
 // Reading what the client holds after an update.
@@ -293,8 +300,7 @@ static void steer(float acc[3], const pilot_point *a, const pilot_point *b, floa
     const int body = b->body;
 
     to_frame(p, body, P.p);
-    for (int i = 0; i < 3; i++)
-        v[i] = P.v[i] - (body >= 0 ? P.off_v[body * 3 + i] : 0.0f);
+    velocity_in(v, body);
 
     for (int i = 0; i < 3; i++)
         d[i] = b->p[i] - a->p[i];
@@ -382,8 +388,7 @@ static float speed_in(int body)
 {
     float v[3];
 
-    for (int i = 0; i < 3; i++)
-        v[i] = P.v[i] - (body >= 0 ? P.off_v[body * 3 + i] : 0.0f);
+    velocity_in(v, body);
     return len2(v);
 }
 
