@@ -91,3 +91,11 @@ char *text_copy(char *dst, const char *src, int size)
     dst[n] = 0;
     return dst;
 }
+
+int text_is_blank(const char *text)
+{
+    for (; *text; text++)
+        if (*text != ' ' && *text != '\t')
+            return 0;
+    return 1;
+}

@@ -19,4 +19,8 @@ int text_length(const char *text);
 // character. Returns dst.
 char *text_copy(char *dst, const char *src, int size);
 
+// 1 when text holds nothing but spaces and tabs, or nothing at all: a name
+// that shows as blank.
+int text_is_blank(const char *text);
+
 #endif

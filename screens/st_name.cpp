@@ -38,14 +38,6 @@ int goto_name(screen_state *ok, screen_state *cancel, int back)
 }
 
 // A name of blanks only would enter the score tables as nobody.
-static int name_is_blank(const char *text)
-{
-    for (; *text; text++)
-        if (*text != ' ' && *text != '\t')
-            return 0;
-    return 1;
-}
-
 static int name_action(int i)
 {
     audio_play("snd/menu.ogg", 1.0f);
@@ -53,7 +45,7 @@ static int name_action(int i)
     switch (i)
     {
     case NAME_OK:
-        if (name_is_blank(name.player))
+        if (text_is_blank(name.player))
             return 1;
         config_set_s(CONFIG_PLAYER, name.player);
         return goto_state(name.ok_state);

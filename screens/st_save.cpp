@@ -46,14 +46,6 @@ static int save_char_ok(unsigned int c)
 }
 
 // A name of blanks only names nothing the player could find again.
-static int save_name_blank(const char *name)
-{
-    for (; *name; name++)
-        if (*name != ' ' && *name != '\t')
-            return 0;
-    return 1;
-}
-
 int goto_save(screen_state *ok, screen_state *cancel)
 {
     const char *name = demo_format_name(config_get_s(CONFIG_REPLAY_NAME),
@@ -95,7 +87,7 @@ static int save_action(int c)
     switch (c)
     {
     case SAVE_OK:
-        if (save_name_blank(save.filename))
+        if (text_is_blank(save.filename))
             break;
         if (demo_exists(save.filename) && strcmp(save.filename, DEMO_LAST) != 0)
             return goto_state(&st_clobber);

@@ -87,6 +87,19 @@ TEST(Text, LengthCountsCharactersNotBytes)
     EXPECT_EQ(text_length("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), 4);
 }
 
+TEST(Text, BlankIsOnlySpacesAndTabs)
+{
+    const struct { const char *text; int blank; } cases[] = {
+        {"", 1}, {" ", 1}, {" \t  ", 1}, {"a", 0}, {"  a ", 0}, {"\xC3\xA9", 0}, {"\n", 0},
+    };
+
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(text_is_blank(c.text), c.blank);
+    }
+}
+
 struct copy_case
 {
     const char *name;
