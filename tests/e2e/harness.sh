@@ -76,30 +76,10 @@ cp "$E2E_PROGRAM" "$E2E_DIR/tiltorama" || e2e_fail "cannot copy $E2E_PROGRAM"
 mkdir -p "$E2E_SHOTS"
 rm -f "$E2E_SHOTS"/*.png
 
-# The X server picks a free display number itself and writes it out once it
-# takes connections, so scenarios running side by side never race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-    3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
-E2E_XVFB=$!
-tries=0
-while ! grep -q '^[0-9]' "$E2E_DIR/display" 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ $tries -gt 200 ] || ! kill -0 "$E2E_XVFB" 2>/dev/null; then
-        cat "$E2E_DIR/xvfb.log" >&2
-        E2E_XVFB=""
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$E2E_XVFB" ] && export DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
-[ -n "$E2E_XVFB" ] || e2e_fail "no X server could be started"
+. "$E2E_HOME/../xvfb.sh"
+xvfb_start "$E2E_DIR" || e2e_fail "no X server could be started"
+E2E_XVFB=$XVFB_PID
 
-export LIBGL_ALWAYS_SOFTWARE=1
-export GALLIUM_DRIVER=llvmpipe
-export SDL_AUDIODRIVER=dummy
-export SDL12COMPAT_OPENGL_SCALING=0
-export XDG_RUNTIME_DIR="$E2E_DIR"
-unset TILTORAMA_DATA
 # The program leaves its GL objects and windows to the end of the process on
 # purpose: a sanitizer build checks everything but leaks at exit.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
