@@ -7,8 +7,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,20 +87,29 @@ static bool has_route(const fsys::path &source)
     return false;
 }
 
+// The levels a set file names, in its order.
+static std::vector<std::string> set_levels(const std::string &set)
+{
+    std::vector<std::string> lines = read_lines(data_src + "/" + set);
+
+    // Name, description, id, picture and the score line come first.
+    if (lines.size() <= 5)
+        return {};
+    lines.erase(lines.begin(), lines.begin() + 5);
+    if (lines.size() > 25)
+        lines.resize(25);
+    return lines;
+}
+
 static std::vector<shipped_level> shipped_levels(void)
 {
     std::vector<shipped_level> levels;
     std::set<std::string> seen;
 
     for (const std::string &set : set_files())
-    {
-        std::vector<std::string> lines = read_lines(data_src + "/" + set);
-
-        // Name, description, id, picture and the score line come first.
-        for (size_t i = 5; i < lines.size() && i < 5 + 25; i++)
-            if (seen.insert(lines[i]).second)
-                levels.push_back({ set, lines[i] });
-    }
+        for (const std::string &name : set_levels(set))
+            if (seen.insert(name).second)
+                levels.push_back({ set, name });
 
     std::vector<std::string> others;
     std::error_code ec;
@@ -330,4 +341,81 @@ TEST(Levels, MenuPicturesAreJpegsTheGameReads)
         free(p);
     }
     fs_quit();
+}
+
+// The surface pictures a level's material can name, "mtrl/" and the base
+// name of each picture's description under data/images/mtrl.
+static std::vector<std::string> surface_textures(void)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+
+    for (const auto &e : fsys::directory_iterator(data_src + "/images/mtrl", ec))
+        if (e.path().extension() == ".txt")
+            names.push_back("mtrl/" + e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The textures a built level draws: of the materials its triangles and
+// billboards use, not merely those it defines.
+static std::set<std::string> level_textures(const std::string &name)
+{
+    std::set<std::string> used;
+    sol_file f = {};
+
+    if (!sol_load_only_file(&f, name.c_str()))
+        return used;
+
+    std::vector<int> mi;
+
+    for (int i = 0; i < f.gc; i++)
+        mi.push_back(f.gv[i].mi);
+    for (int i = 0; i < f.rc; i++)
+        mi.push_back(f.rv[i].mi);
+    for (int m : mi)
+        if (m >= 0 && m < f.mc && f.mv[m].f[0])
+            used.insert(std::string(f.mv[m].f, strnlen(f.mv[m].f, PATHMAX)));
+    sol_free(&f);
+    return used;
+}
+
+// Every surface picture the data ships dresses at least two of the levels
+// a player meets in the sets of the list, so that none is made for nothing
+// and none marks one level alone.
+TEST(Levels, EverySurfaceTextureDressesAtLeastTwoLevels)
+{
+    const std::vector<std::string> textures = surface_textures();
+    std::map<std::string, std::vector<std::string>> users;
+
+    ASSERT_FALSE(textures.empty());
+    ASSERT_TRUE(fs_init("test_tools"));
+    ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
+
+    int levels = 0;
+
+    for (const std::string &set : read_lines(data_src + "/sets.txt"))
+    {
+        if (set.empty())
+            continue;
+        for (const std::string &name : set_levels(set))
+        {
+            ASSERT_TRUE(fs_exists(name.c_str())) << set << ": " << name;
+            for (const std::string &t : level_textures(name))
+                users[t].push_back(name);
+            levels++;
+        }
+    }
+    fs_quit();
+
+    ASSERT_GT(levels, 0);
+    for (const std::string &t : textures)
+    {
+        std::string list;
+
+        for (const std::string &name : users[t])
+            list += " " + name;
+        printf("  %-24s %3zu levels\n", t.c_str(), users[t].size());
+        EXPECT_GE(users[t].size(), 2u) << t << " dresses only:" << (list.empty() ? " none" : list);
+    }
 }
