@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <math.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -30,12 +31,53 @@ static const char *const sounds[] = {
     "menu", "over", "ready", "select", "set", "shrink", "switch", "tick", "time", "tock",
 };
 
-static const char *const songs[] = {
-    "inter", "title", "track1", "track2", "track3", "track4", "track5", "track6",
-};
+// Every piece of music there is a description of, so that a new one is
+// checked as soon as it is written.
+static std::vector<std::string> song_names()
+{
+    std::vector<std::string> names;
+    DIR *dir = opendir(TEST_SOURCE_DIR "/data/sounds/bgm");
+    EXPECT_TRUE(dir);
+    if (!dir)
+        return names;
+    while (struct dirent *e = readdir(dir))
+    {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0)
+            names.push_back(n.substr(0, n.size() - 4));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
-// The songs that levels play.
-static const char *const level_songs[] = { "track1", "track2", "track3", "track4", "track5", "track6" };
+// The songs that levels play: all but the title and menu music.
+static bool is_level_song(const std::string &name)
+{
+    return name != "title" && name != "inter";
+}
+
+static std::vector<std::string> level_song_names()
+{
+    std::vector<std::string> names = song_names();
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string &n) { return !is_level_song(n); }),
+                names.end());
+    return names;
+}
+
+// Each of the three sets has seven songs of its own, so that none plays in
+// more than four of its 25 levels.
+TEST(SoundsData, EachSetHasSevenSongs)
+{
+    std::vector<std::string> names = level_song_names();
+    for (const char *set : { "track", "medium", "hard" })
+        for (int i = 1; i <= 7; i++)
+        {
+            std::string name = set + std::to_string(i);
+            EXPECT_TRUE(std::find(names.begin(), names.end(), name) != names.end()) << name;
+        }
+    EXPECT_EQ(names.size(), 21u);
+}
 
 static int peak(const audio_clip &d)
 {
@@ -211,7 +253,7 @@ TEST(SoundsData, CountDownCallsFitTheirScreensAndSoundApart)
 // the title and menu pieces for at least 45 seconds.
 TEST(SoundsData, SongsAreLongStereoPieces)
 {
-    for (const char *name : songs)
+    for (const std::string &name : song_names())
     {
         SCOPED_TRACE(name);
         audio_clip d = audio_clip_decode(std::string(TEST_DATA_DIR) + "/bgm/" + name + ".ogg");
@@ -220,14 +262,13 @@ TEST(SoundsData, SongsAreLongStereoPieces)
         EXPECT_EQ(d.rate, 44100);
 
         double seconds = (double) d.s.size() / 2 / d.rate;
-        bool level = std::string(name).compare(0, 5, "track") == 0;
-        EXPECT_GE(seconds, level ? 90.0 : 45.0);
+        EXPECT_GE(seconds, is_level_song(name) ? 90.0 : 45.0);
         EXPECT_LE(seconds, 180.0);
         EXPECT_GT(peak(d), 6000);
     }
 }
 
-static synth_piece parse_song(const char *name)
+static synth_piece parse_song(const std::string &name)
 {
     synth_piece piece;
     std::string err;
@@ -243,7 +284,7 @@ static synth_piece parse_song(const char *name)
 // and its instruments are of several kinds.
 TEST(SoundsData, LevelSongsChangeThroughTheirSections)
 {
-    for (const char *name : level_songs)
+    for (const std::string &name : level_song_names())
     {
         SCOPED_TRACE(name);
         synth_piece piece = parse_song(name);
@@ -284,12 +325,61 @@ TEST(SoundsData, LevelSongsChangeThroughTheirSections)
     }
 }
 
+// The runs of four pitches that a song's instruments play, each
+// instrument's notes in order of their start (chords by their lowest
+// note); runs of one pitch (drums, pedal notes) are left out.
+static std::set<std::vector<long>> pitch_runs(const synth_piece &piece)
+{
+    std::vector<std::vector<std::pair<float, long>>> rows(piece.instruments.size());
+    for (const synth_note &n : piece.notes)
+        rows[n.instrument].push_back({ n.start, lround(n.freq * 10) });
+
+    std::set<std::vector<long>> runs;
+    for (auto &row : rows)
+    {
+        std::sort(row.begin(), row.end());
+        row.erase(std::unique(row.begin(), row.end(),
+                              [](const std::pair<float, long> &a, const std::pair<float, long> &b) {
+                                  return a.first == b.first;
+                              }),
+                  row.end());
+        for (size_t i = 0; i + 4 <= row.size(); i++)
+        {
+            std::vector<long> run = { row[i].second, row[i + 1].second, row[i + 2].second, row[i + 3].second };
+            if (std::count(run.begin(), run.end(), run[0]) < 4)
+                runs.insert(run);
+        }
+    }
+    return runs;
+}
+
+// Every level song has tunes and figures of its own: no two of them share
+// more than a small part of their runs of pitches, as a song copied under a
+// new name, or moved to another set without a change, would.
+TEST(SoundsData, NoTwoLevelSongsPlayTheSameMusic)
+{
+    std::vector<std::string> names = level_song_names();
+    std::vector<std::set<std::vector<long>>> runs;
+    for (const std::string &name : names)
+        runs.push_back(pitch_runs(parse_song(name)));
+
+    for (size_t a = 0; a < names.size(); a++)
+        for (size_t b = a + 1; b < names.size(); b++)
+        {
+            size_t shared = 0;
+            for (const auto &r : runs[a])
+                shared += runs[b].count(r);
+            double share = (double) shared / (double) std::min(runs[a].size(), runs[b].size());
+            EXPECT_LT(share, 0.25) << names[a] << " and " << names[b];
+        }
+}
+
 // The mixer rewinds a song at its end: the file must hold exactly the frames
 // of its description, and the last frame must lead into the first as smoothly
 // as neighbouring frames lead into each other.
 TEST(SoundsData, SongsLoopSampleExactlyWithoutAClick)
 {
-    for (const char *name : songs)
+    for (const std::string &name : song_names())
     {
         SCOPED_TRACE(name);
         synth_piece piece;
