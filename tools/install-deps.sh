@@ -6,7 +6,7 @@ set -e
 
 PKGS="cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-ttf2.0-dev libphysfs-dev \
 libpng-dev libjpeg-dev libvorbis-dev libgl-dev zlib1g-dev libgtest-dev \
-libbenchmark-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri xdotool"
+libbenchmark-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri xdotool espeak-ng"
 if [ "$1" = "--fuzz" ]; then
     PKGS="$PKGS clang libclang-rt-14-dev"
 fi

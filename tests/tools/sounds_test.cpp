@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <math.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ogg_write.h"
+#include "speech.h"
 #include "support/audio_clips.h"
 #include "support/scratch.h"
 #include "synth.h"
@@ -29,12 +31,53 @@ static const char *const sounds[] = {
     "menu", "over", "ready", "select", "set", "shrink", "switch", "tick", "time", "tock",
 };
 
-static const char *const songs[] = {
-    "inter", "title", "track1", "track2", "track3", "track4", "track5", "track6",
-};
+// Every piece of music there is a description of, so that a new one is
+// checked as soon as it is written.
+static std::vector<std::string> song_names()
+{
+    std::vector<std::string> names;
+    DIR *dir = opendir(TEST_SOURCE_DIR "/data/sounds/bgm");
+    EXPECT_TRUE(dir);
+    if (!dir)
+        return names;
+    while (struct dirent *e = readdir(dir))
+    {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0)
+            names.push_back(n.substr(0, n.size() - 4));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
-// The songs that levels play.
-static const char *const level_songs[] = { "track1", "track2", "track3", "track4", "track5", "track6" };
+// The songs that levels play: all but the title and menu music.
+static bool is_level_song(const std::string &name)
+{
+    return name != "title" && name != "inter";
+}
+
+static std::vector<std::string> level_song_names()
+{
+    std::vector<std::string> names = song_names();
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string &n) { return !is_level_song(n); }),
+                names.end());
+    return names;
+}
+
+// Each of the three sets has seven songs of its own, so that none plays in
+// more than four of its 25 levels.
+TEST(SoundsData, EachSetHasSevenSongs)
+{
+    std::vector<std::string> names = level_song_names();
+    for (const char *set : { "track", "medium", "hard" })
+        for (int i = 1; i <= 7; i++)
+        {
+            std::string name = set + std::to_string(i);
+            EXPECT_TRUE(std::find(names.begin(), names.end(), name) != names.end()) << name;
+        }
+    EXPECT_EQ(names.size(), 21u);
+}
 
 static int peak(const audio_clip &d)
 {
@@ -42,6 +85,19 @@ static int peak(const audio_clip &d)
     for (short s : d.s)
         p = std::max(p, abs((int) s));
     return p;
+}
+
+// The energy of a sound at one frequency (Goertzel), per sample.
+static double energy_at(const std::vector<float> &x, double hz)
+{
+    double w = 2 * M_PI * hz / SYNTH_RATE, c = 2 * cos(w), s1 = 0, s2 = 0;
+    for (float v : x)
+    {
+        double s0 = v + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / ((double) x.size() * x.size());
 }
 
 TEST(SoundsData, EverySoundIsAShortAudibleClipAt44100Hz)
@@ -106,11 +162,98 @@ TEST(SoundsData, BumpsCarryAboveThreeHundredHertz)
     }
 }
 
+// The loudness of a clip, 10 ms window by window (both channels mixed).
+static std::vector<double> loudness(const audio_clip &d)
+{
+    const long w = d.rate / 100;
+    std::vector<double> out;
+    for (long at = 0; at + w <= d.frames(); at += w)
+    {
+        double sum = 0;
+        for (long i = at; i < at + w; i++)
+            for (int c = 0; c < d.channels; c++)
+            {
+                double v = d.s[i * d.channels + c] / 32768.0;
+                sum += v * v;
+            }
+        out.push_back(sqrt(sum / (double) (w * d.channels)));
+    }
+    return out;
+}
+
+// The shares of a clip's energy in octave bands from 125 Hz up, over its
+// loud part: a rough picture of how it sounds.
+static std::vector<double> octave_shares(const audio_clip &d)
+{
+    std::vector<float> x((size_t) d.frames());
+    for (long i = 0; i < d.frames(); i++)
+        for (int c = 0; c < d.channels; c++)
+            x[(size_t) i] += d.s[i * d.channels + c] / 32768.0f;
+
+    std::vector<double> bands;
+    double total = 0;
+    for (double lo = 125; lo < 16000; lo *= 2)
+    {
+        double e = 0;
+        for (double f = lo; f < 2 * lo; f *= 1.0905) // eight steps an octave
+            e += energy_at(x, f);
+        bands.push_back(e);
+        total += e;
+    }
+    for (double &b : bands)
+        b /= total;
+    return bands;
+}
+
+// "Ready?", "Set?" and "GO!" are spoken over stingers of their own: each
+// fits the screen it starts on (ready and set last a second, "GO!" shows
+// for one), none clips, each is about as loud as the game's other sounds,
+// and no two sound alike: each pair differs both in length and in colour.
+TEST(SoundsData, CountDownCallsFitTheirScreensAndSoundApart)
+{
+    struct { const char *name; double most; } calls[] = {
+        { "ready", 0.9 }, { "set", 0.9 }, { "go", 1.5 },
+    };
+    std::vector<double> loud_until;
+    std::vector<std::vector<double>> colour;
+
+    for (auto &c : calls)
+    {
+        SCOPED_TRACE(c.name);
+        audio_clip d = audio_clip_decode(std::string(TEST_DATA_DIR) + "/snd/" + c.name + ".ogg");
+        ASSERT_FALSE(d.s.empty());
+
+        std::vector<double> level = loudness(d);
+        double top = *std::max_element(level.begin(), level.end());
+        size_t last = 0;
+        for (size_t i = 0; i < level.size(); i++)
+            if (level[i] > top * 0.1)
+                last = i + 1;
+        loud_until.push_back(last / 100.0);
+
+        EXPECT_LE(loud_until.back(), c.most);
+        EXPECT_GT(loud_until.back(), 0.3);      // words, not a click
+        EXPECT_LT(peak(d), 31000);
+        EXPECT_GT(top, 0.2);
+        colour.push_back(octave_shares(d));
+    }
+
+    for (size_t a = 0; a < 3; a++)
+        for (size_t b = a + 1; b < 3; b++)
+        {
+            double apart = 0;
+            for (size_t k = 0; k < colour[a].size(); k++)
+                apart += fabs(colour[a][k] - colour[b][k]);
+            EXPECT_GT(apart, 0.2) << calls[a].name << " and " << calls[b].name;
+            EXPECT_GT(fabs(loud_until[a] - loud_until[b]), 0.08) << calls[a].name << " and " << calls[b].name;
+        }
+}
+
 // Level songs play for a minute and a half before they come round again;
 // the title and menu pieces for at least 45 seconds.
 TEST(SoundsData, SongsAreLongStereoPieces)
 {
-    for (const char *name : songs)
+    for (const std::string &name : song_names())
     {
         SCOPED_TRACE(name);
         audio_clip d = audio_clip_decode(std::string(TEST_DATA_DIR) + "/bgm/" + name + ".ogg");
@@ -119,14 +262,13 @@ TEST(SoundsData, SongsAreLongStereoPieces)
         EXPECT_EQ(d.rate, 44100);
 
         double seconds = (double) d.s.size() / 2 / d.rate;
-        bool level = std::string(name).compare(0, 5, "track") == 0;
-        EXPECT_GE(seconds, level ? 90.0 : 45.0);
+        EXPECT_GE(seconds, is_level_song(name) ? 90.0 : 45.0);
         EXPECT_LE(seconds, 180.0);
         EXPECT_GT(peak(d), 6000);
     }
 }
 
-static synth_piece parse_song(const char *name)
+static synth_piece parse_song(const std::string &name)
 {
     synth_piece piece;
     std::string err;
@@ -142,7 +284,7 @@ static synth_piece parse_song(const char *name)
 // and its instruments are of several kinds.
 TEST(SoundsData, LevelSongsChangeThroughTheirSections)
 {
-    for (const char *name : level_songs)
+    for (const std::string &name : level_song_names())
     {
         SCOPED_TRACE(name);
         synth_piece piece = parse_song(name);
@@ -183,12 +325,61 @@ TEST(SoundsData, LevelSongsChangeThroughTheirSections)
     }
 }
 
+// The runs of four pitches that a song's instruments play, each
+// instrument's notes in order of their start (chords by their lowest
+// note); runs of one pitch (drums, pedal notes) are left out.
+static std::set<std::vector<long>> pitch_runs(const synth_piece &piece)
+{
+    std::vector<std::vector<std::pair<float, long>>> rows(piece.instruments.size());
+    for (const synth_note &n : piece.notes)
+        rows[n.instrument].push_back({ n.start, lround(n.freq * 10) });
+
+    std::set<std::vector<long>> runs;
+    for (auto &row : rows)
+    {
+        std::sort(row.begin(), row.end());
+        row.erase(std::unique(row.begin(), row.end(),
+                              [](const std::pair<float, long> &a, const std::pair<float, long> &b) {
+                                  return a.first == b.first;
+                              }),
+                  row.end());
+        for (size_t i = 0; i + 4 <= row.size(); i++)
+        {
+            std::vector<long> run = { row[i].second, row[i + 1].second, row[i + 2].second, row[i + 3].second };
+            if (std::count(run.begin(), run.end(), run[0]) < 4)
+                runs.insert(run);
+        }
+    }
+    return runs;
+}
+
+// Every level song has tunes and figures of its own: no two of them share
+// more than a small part of their runs of pitches, as a song copied under a
+// new name, or moved to another set without a change, would.
+TEST(SoundsData, NoTwoLevelSongsPlayTheSameMusic)
+{
+    std::vector<std::string> names = level_song_names();
+    std::vector<std::set<std::vector<long>>> runs;
+    for (const std::string &name : names)
+        runs.push_back(pitch_runs(parse_song(name)));
+
+    for (size_t a = 0; a < names.size(); a++)
+        for (size_t b = a + 1; b < names.size(); b++)
+        {
+            size_t shared = 0;
+            for (const auto &r : runs[a])
+                shared += runs[b].count(r);
+            double share = (double) shared / (double) std::min(runs[a].size(), runs[b].size());
+            EXPECT_LT(share, 0.25) << names[a] << " and " << names[b];
+        }
+}
+
 // The mixer rewinds a song at its end: the file must hold exactly the frames
 // of its description, and the last frame must lead into the first as smoothly
 // as neighbouring frames lead into each other.
 TEST(SoundsData, SongsLoopSampleExactlyWithoutAClick)
 {
-    for (const char *name : songs)
+    for (const std::string &name : song_names())
     {
         SCOPED_TRACE(name);
         synth_piece piece;
@@ -248,6 +439,19 @@ TEST(Synth, ParseErrorsNameTheLine)
         { "channels 3\n",                             "line 1: channels is 1 or 2" },
         { "kind music\ninstrument a\nplay a 0 : C4/1\n", "a music piece needs a length" },
         { "instrument a # nothing played\n",          "nothing is played" },
+        // Words and voices go to the speech synthesiser: nothing in them may
+        // read as one of its options or as anything but plain text.
+        { "say 0 : -w /tmp/x\n",                      "line 1: say needs plain words" },
+        { "say 0 : Go; rm x\n",                       "line 1: say needs plain words" },
+        { "say 0 : $(date)\n",                        "line 1: say needs plain words" },
+        { "say 0 voice=--stdout : Go\n",              "line 1: bad say setting voice=--stdout" },
+        { "say 0 voice=en/../x : Go\n",               "line 1: bad say setting voice=en/../x" },
+        { "say 0 pitch=120 : Go\n",                   "line 1: bad say setting pitch=120" },
+        { "say 0 speed=12.5 : Go\n",                  "line 1: bad say setting speed=12.5" },
+        { "say 0 voice=en-us Go\n",                   "line 1: bad say setting Go" },
+        { "say 0 voice=en-us\n",                      "line 1: say needs ':' and words" },
+        { "say -1 : Go\n",                            "line 1: say needs a start beat" },
+        { "kind music\nlength 4\nsay 4 : Go\n",       "line 3: the words start past the end of the piece" },
     };
     for (auto &c : cases)
     {
@@ -291,19 +495,6 @@ TEST(Synth, PatternsPlayInRowsMovedBySemitones)
             EXPECT_NEAR(piece.notes[r * 7 + i].freq, hz[i], 0.01f) << i;
             EXPECT_EQ(piece.notes[r * 7 + i].line, 4);
         }
-}
-
-// The energy of a sound at one frequency (Goertzel), per sample.
-static double energy_at(const std::vector<float> &x, double hz)
-{
-    double w = 2 * M_PI * hz / SYNTH_RATE, c = 2 * cos(w), s1 = 0, s2 = 0;
-    for (float v : x)
-    {
-        double s0 = v + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return (s1 * s1 + s2 * s2 - c * s1 * s2) / ((double) x.size() * x.size());
 }
 
 static std::vector<float> render_one(const std::string &instrument, const char *note = "A3/1")
@@ -385,6 +576,156 @@ TEST(Synth, MusicWrapsItsTailOntoTheStart)
     for (int i = 0; i < 4410; i++)
         early = std::max(early, fabsf(out[i]));
     EXPECT_GT(early, 0.2f);
+}
+
+// Spoken words are mixed in at their beat, their loudest sample at the
+// say's volume, with their echoes after them; a sound lasts until the
+// last echo has ended.
+TEST(Synth, SaysMixTheirClipAtTheirBeatWithEchoes)
+{
+    synth_piece piece;
+    std::string err;
+    ASSERT_TRUE(synth_parse("tempo 120\nsay 1 volume=0.6 echo=0.5 delay=0.5 repeats=2 : Hello there\n",
+                            piece, err)) << err;
+    ASSERT_EQ(piece.says.size(), 1u);
+    EXPECT_EQ(piece.says[0].words, "Hello there");
+
+    synth_say &say = piece.says[0];
+    say.clip.assign(441, 0.0f);
+    say.clip[0] = 0.25f;
+    say.clip[100] = -0.5f;
+
+    // The words start half a second in; the echoes come a quarter of a
+    // second apart.
+    const long at = SYNTH_RATE / 2, gap = SYNTH_RATE / 4;
+    EXPECT_EQ(synth_frames(piece), at + 2 * gap + 441 + 256);
+
+    std::vector<float> out = synth_render(piece);
+    ASSERT_EQ((long) out.size(), synth_frames(piece));
+    const float gains[3] = { 0.6f, 0.3f, 0.15f };
+    for (int r = 0; r < 3; r++)
+    {
+        EXPECT_NEAR(out[at + r * gap], tanhf(gains[r] / 2), 1e-5f) << r;
+        EXPECT_NEAR(out[at + r * gap + 100], -tanhf(gains[r]), 1e-5f) << r;
+    }
+    EXPECT_EQ(out[at - 1], 0.0f);
+    EXPECT_EQ(out[at + 1], 0.0f);
+}
+
+// A WAV as the speech synthesiser writes it: 16-bit PCM, its sizes given or,
+// as when it writes to a pipe, a data size far past the end of the file.
+static std::string make_wav(const std::vector<short> &samples, unsigned rate, unsigned channels = 1,
+                            unsigned data_size = 0, unsigned bits = 16, unsigned format = 1)
+{
+    auto le = [](std::string &b, unsigned v, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            b += (char) ((v >> (8 * i)) & 0xff);
+    };
+    std::string b = "RIFF";
+    le(b, 36 + 2 * (unsigned) samples.size(), 4);
+    b += "WAVEfmt ";
+    le(b, 16, 4);
+    le(b, format, 2);
+    le(b, channels, 2);
+    le(b, rate, 4);
+    le(b, rate * channels * bits / 8, 4);
+    le(b, channels * bits / 8, 2);
+    le(b, bits, 2);
+    b += "data";
+    le(b, data_size ? data_size : 2 * (unsigned) samples.size(), 4);
+    for (short v : samples)
+        le(b, (unsigned short) v, 2);
+    return b;
+}
+
+static std::vector<short> tone(double hz, unsigned rate, double seconds, long quiet_before = 0,
+                               long quiet_after = 0)
+{
+    std::vector<short> s((size_t) quiet_before, 0);
+    for (long i = 0; i < (long) (seconds * rate); i++)
+        s.push_back((short) (12000 * sin(2 * M_PI * hz * (double) i / rate)));
+    s.insert(s.end(), (size_t) quiet_after, 0);
+    return s;
+}
+
+// The synthesiser writes 22050 Hz: its words come out at the tool's rate, at
+// the same pitch and length, or moved and stretched together by a shift.
+TEST(Speech, DecodesAWavToTheToolsRateAndMovesItByAShift)
+{
+    const std::string wav = make_wav(tone(300, 22050, 0.5), 22050);
+    struct { float shift; double hz, seconds; } cases[] = {
+        { 0, 300, 0.5 }, { 12, 600, 0.25 }, { -12, 150, 1.0 },
+    };
+    for (auto &c : cases)
+    {
+        SCOPED_TRACE(c.shift);
+        std::vector<float> out;
+        std::string err;
+        ASSERT_TRUE(speech_decode(wav, c.shift, out, err)) << err;
+        EXPECT_NEAR((double) out.size() / SYNTH_RATE, c.seconds, 0.01);
+        EXPECT_GT(energy_at(out, c.hz), 100 * energy_at(out, c.hz * 1.2));
+        EXPECT_GT(energy_at(out, c.hz), 100 * energy_at(out, c.hz / 1.2));
+        float top = 0;
+        for (float v : out)
+            top = std::max(top, fabsf(v));
+        EXPECT_NEAR(top, 12000 / 32768.0, 0.02);
+    }
+}
+
+TEST(Speech, CutsTheSilenceAroundTheWordsAndReadsAPipedWav)
+{
+    std::vector<short> s = tone(440, 44100, 0.2, 22050, 44100);
+    std::vector<float> out;
+    std::string err;
+
+    // Sizes as given, and a data size that says "as long as it takes".
+    for (unsigned size : { 0u, 0x7ffff000u })
+    {
+        ASSERT_TRUE(speech_decode(make_wav(s, 44100, 1, size), 0, out, err)) << err;
+        EXPECT_NEAR((double) out.size() / SYNTH_RATE, 0.21, 0.01) << size;
+    }
+
+    // Two channels are mixed into one.
+    std::vector<short> st;
+    for (short v : tone(440, 44100, 0.2))
+    {
+        st.push_back(v);
+        st.push_back(0);
+    }
+    ASSERT_TRUE(speech_decode(make_wav(st, 44100, 2), 0, out, err)) << err;
+    EXPECT_NEAR((double) out.size() / SYNTH_RATE, 0.2, 0.01);
+    float top = 0;
+    for (float v : out)
+        top = std::max(top, fabsf(v));
+    EXPECT_NEAR(top, 6000 / 32768.0, 0.01);
+}
+
+TEST(Speech, RefusesWavsItCannotRead)
+{
+    const std::vector<short> s = tone(440, 22050, 0.1);
+    const std::string good = make_wav(s, 22050);
+    std::string data_first = good.substr(0, 12) + good.substr(36) + good.substr(12, 24);
+    struct { std::string wav; const char *error; } cases[] = {
+        { "",                                  "not a WAV file" },
+        { "RIFF\0\0\0\0AVI LIST",              "not a WAV file" },
+        { good.substr(0, 30),                  "the WAV's format is cut short" },
+        { make_wav(s, 22050, 1, 0, 8),         "the WAV is not 16-bit PCM" },
+        { make_wav(s, 22050, 1, 0, 16, 3),     "the WAV is not 16-bit PCM" },
+        { make_wav(s, 22050, 3),               "the WAV has an unusable channel count or rate" },
+        { make_wav(s, 4000),                   "the WAV has an unusable channel count or rate" },
+        { data_first,                          "the WAV's samples come before its format" },
+        { make_wav(std::vector<short>(500, 0), 22050), "the WAV is silent" },
+        { make_wav(std::vector<short>(), 22050), "the WAV is silent" },
+        { good.substr(0, 36),                  "the WAV holds no samples" },
+        { make_wav(tone(440, 8000, 31), 8000), "the WAV is too long" },
+    };
+    for (auto &c : cases)
+    {
+        std::vector<float> out;
+        std::string err;
+        EXPECT_FALSE(speech_decode(c.wav, 0, out, err)) << c.error;
+        EXPECT_EQ(err, c.error);
+    }
 }
 
 TEST(OggWrite, DecodesToExactlyTheFramesWritten)

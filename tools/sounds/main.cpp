@@ -1,5 +1,6 @@
 // sounds: synthesizes one sound effect or music piece from its description
-// and writes it as Ogg Vorbis.  Usage: sounds DESCRIPTION.txt OUTPUT.ogg
+// (with the words it says spoken by the speech synthesiser) and writes it as
+// Ogg Vorbis.  Usage: sounds DESCRIPTION.txt OUTPUT.ogg
 
 #include <stdio.h>
 #include <string.h>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "ogg_write.h"
+#include "speech.h"
 #include "synth.h"
 
 // The stream serial number comes from the output's file name, so that every
@@ -46,6 +48,13 @@ int main(int argc, char *argv[])
         fprintf(stderr, "%s: %s\n", argv[1], err.c_str());
         return 1;
     }
+
+    for (synth_say &say : piece.says)
+        if (!speech_say(say, err))
+        {
+            fprintf(stderr, "%s: line %d: %s\n", argv[1], say.line, err.c_str());
+            return 1;
+        }
 
     std::vector<float> samples = synth_render(piece);
     if (!ogg_write(argv[2], samples.data(), synth_frames(piece), piece.channels,

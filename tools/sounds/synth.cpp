@@ -1,6 +1,7 @@
 #include <ctype.h>
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <sstream>
 
@@ -216,6 +217,75 @@ static int parse_play(synth_piece &piece, std::istringstream &in, int line, std:
     return 1;
 }
 
+// What the speech synthesiser is handed goes to it as arguments of its own,
+// never through a shell; even so a voice or words that could read as one of
+// its options, or that hold anything but plain text, are refused.
+static int plain_text(const std::string &s, const char *extra)
+{
+    if (s.empty() || s[0] == '-')
+        return 0;
+    for (char c : s)
+        if (!isalnum((unsigned char) c) && !strchr(extra, c))
+            return 0;
+    return 1;
+}
+
+static int parse_say_setting(synth_say &say, const std::string &key, const std::string &val)
+{
+    struct { const char *key; float *field; } floats[] = {
+        { "shift", &say.shift }, { "volume", &say.volume }, { "pan",   &say.pan },
+        { "echo",  &say.echo  }, { "delay",  &say.delay  },
+    };
+    struct { const char *key; int *field; float lo, hi; } ints[] = {
+        { "pitch", &say.pitch, 0, 99 }, { "speed", &say.speed, 80, 450 },
+        { "repeats", &say.repeats, 1, 16 },
+    };
+
+    if (key == "voice")
+    {
+        say.voice = val;
+        return plain_text(val, "+-_");
+    }
+    for (auto &f : ints)
+        if (key == f.key)
+        {
+            float v;
+            if (!parse_float(val, v) || v != floorf(v) || v < f.lo || v > f.hi)
+                return 0;
+            *f.field = (int) v;
+            return 1;
+        }
+    for (auto &f : floats)
+        if (key == f.key)
+            return parse_float(val, *f.field) && fabsf(*f.field) <= 48;
+    return 0;
+}
+
+// "say AT [KEY=VALUE ...] : WORDS..." says the words from beat AT.
+static int parse_say(synth_piece &piece, std::istringstream &in, int line, std::string &err)
+{
+    synth_say say;
+    std::string at, tok;
+
+    if (!(in >> at) || !parse_float(at, say.start) || say.start < 0)
+        return err = "say needs a start beat", 0;
+    while (in >> tok && tok != ":")
+    {
+        size_t eq = tok.find('=');
+        if (eq == std::string::npos || !parse_say_setting(say, tok.substr(0, eq), tok.substr(eq + 1)))
+            return err = "bad say setting " + tok, 0;
+    }
+    if (tok != ":")
+        return err = "say needs ':' and words", 0;
+    while (in >> tok)
+        say.words += (say.words.empty() ? "" : " ") + tok;
+    if (!plain_text(say.words, " ?!.,'"))
+        return err = "say needs plain words", 0;
+    say.line = line;
+    piece.says.push_back(say);
+    return 1;
+}
+
 // "pattern NAME : TOKENS..." names a row of notes for later play rows.
 static int parse_pattern(synth_piece &piece, std::istringstream &in, std::string &err)
 {
@@ -305,6 +375,8 @@ int synth_parse(const std::string &text, synth_piece &piece, std::string &err)
             parse_play(piece, in, number, why);
         else if (word == "pattern")
             parse_pattern(piece, in, why);
+        else if (word == "say")
+            parse_say(piece, in, number, why);
         else
             why = "unknown word " + word;
 
@@ -319,7 +391,7 @@ int synth_parse(const std::string &text, synth_piece &piece, std::string &err)
         return err = "tempo must be positive and length not negative", 0;
     if (piece.music && piece.length <= 0)
         return err = "a music piece needs a length", 0;
-    if (piece.notes.empty())
+    if (piece.notes.empty() && piece.says.empty())
         return err = "nothing is played", 0;
 
     // A looping piece wraps what rings past its end onto its start: a note
@@ -334,6 +406,10 @@ int synth_parse(const std::string &text, synth_piece &piece, std::string &err)
                 err = why.str();
                 return 0;
             }
+    if (piece.music)
+        for (const synth_say &s : piece.says)
+            if (s.start >= piece.length)
+                return err = "line " + std::to_string(s.line) + ": the words start past the end of the piece", 0;
     return 1;
 }
 
@@ -363,6 +439,11 @@ long synth_frames(const synth_piece &piece)
     double end = 0;
     for (const synth_note &n : piece.notes)
         end = fmax(end, n.start * beat_seconds(piece) + note_span(piece, n));
+    for (const synth_say &s : piece.says)
+    {
+        double echoes = s.echo > 0 ? s.repeats * s.delay * beat_seconds(piece) : 0.0;
+        end = fmax(end, s.start * beat_seconds(piece) + echoes + (double) s.clip.size() / SYNTH_RATE);
+    }
     return lround(end * SYNTH_RATE) + END_FADE;
 }
 
@@ -488,6 +569,19 @@ static double pluck_step(pluck_string &p)
     return y * 2.0;
 }
 
+// The gains of the left and right channels for a pan from -1 to 1: equal
+// power, both 1 in the middle; a mono piece takes the sound as it is.
+static void pan_gains(int channels, float pan, double *l, double *r)
+{
+    *l = *r = 1.0;
+    if (channels == 2)
+    {
+        double a = (fmin(fmax(pan, -1.0f), 1.0f) + 1.0) * PI / 4.0;
+        *l = cos(a) * sqrt(2.0);
+        *r = sin(a) * sqrt(2.0);
+    }
+}
+
 // One voice of a note at frequency n.freq times `tune`, added into mix.
 static void render_voice(const synth_piece &piece, const synth_note &n, double start, double gain,
                          unsigned seed, double tune, std::vector<double> &mix, long frames)
@@ -500,13 +594,8 @@ static void render_voice(const synth_piece &piece, const synth_note &n, double s
     const double lp_a = ins.lowpass  > 0 ? 1.0 - exp(-2.0 * PI * ins.lowpass  / SYNTH_RATE) : 1.0;
     const double hp_a = ins.highpass > 0 ? 1.0 - exp(-2.0 * PI * ins.highpass / SYNTH_RATE) : 0.0;
 
-    double pan_l = 1.0, pan_r = 1.0;
-    if (ch == 2)
-    {
-        double a = (fmin(fmax(ins.pan, -1.0f), 1.0f) + 1.0) * PI / 4.0;
-        pan_l = cos(a) * sqrt(2.0);
-        pan_r = sin(a) * sqrt(2.0);
-    }
+    double pan_l, pan_r;
+    pan_gains(ch, ins.pan, &pan_l, &pan_r);
 
     double phase = 0.0, mod = 0.0, lp = 0.0, lp2 = 0.0, hp = 0.0;
     unsigned rng = seed * 2654435761u + 12345u;
@@ -618,6 +707,46 @@ static void render_note(const synth_piece &piece, const synth_note &n, double st
     render_voice(piece, n, start, k, seed + 2, 1.0 / up, mix, frames);
 }
 
+// Spoken words and their echoes, the loudest sample of the clip at the
+// say's volume, added into mix.
+static void render_say(const synth_piece &piece, const synth_say &say, std::vector<double> &mix,
+                       long frames)
+{
+    const int ch = piece.channels;
+    double top = 0.0;
+    for (float v : say.clip)
+        top = fmax(top, fabs(v));
+    if (top <= 0.0)
+        return;
+
+    double pan_l, pan_r;
+    pan_gains(ch, say.pan, &pan_l, &pan_r);
+
+    const int repeats = say.echo > 0 ? say.repeats : 0;
+    for (int r = 0; r <= repeats; r++)
+    {
+        const double gain = say.volume / top * pow(say.echo, r);
+        const long   at   = lround((say.start + r * say.delay) * beat_seconds(piece) * SYNTH_RATE);
+
+        for (size_t i = 0; i < say.clip.size(); i++)
+        {
+            long j = at + (long) i;
+            if (piece.music)
+                j %= frames;
+            else if (j >= frames)
+                break;
+            const double v = say.clip[i] * gain;
+            if (ch == 2)
+            {
+                mix[j * 2 + 0] += v * pan_l;
+                mix[j * 2 + 1] += v * pan_r;
+            }
+            else
+                mix[j] += v;
+        }
+    }
+}
+
 std::vector<float> synth_render(const synth_piece &piece)
 {
     const long frames = synth_frames(piece);
@@ -633,6 +762,8 @@ std::vector<float> synth_render(const synth_piece &piece)
             render_note(piece, n, (n.start + r * ins.delay) * beat_seconds(piece),
                         pow(ins.echo, r), (unsigned) (k * 7 + r), mix, frames);
     }
+    for (const synth_say &say : piece.says)
+        render_say(piece, say, mix, frames);
 
     // A soft limiter: quiet passages stay nearly linear and loud chords
     // round off instead of clipping. It holds no state, so a looped piece

@@ -53,6 +53,25 @@ struct synth_note
     int   line;                  // line of the description that plays it
 };
 
+// Spoken words: the speech tool's voice, read back by the sounds tool
+// (speech.h) into `clip`, then mixed in like a note with its own echo.
+struct synth_say
+{
+    float       start   = 0.0f;  // beats from the start of the piece
+    std::string voice   = "en-us"; // the synthesiser's voice name
+    int         pitch   = 50;    // the synthesiser's base pitch, 0 to 99
+    int         speed   = 160;   // words a minute
+    float       shift   = 0.0f;  // semitones the recording is moved by (speed moves with it)
+    float       volume  = 0.5f;  // gain of the loudest sample of the clip
+    float       pan     = 0.0f;  // -1 left to 1 right (stereo pieces only)
+    float       echo    = 0.0f;  // gain of each repeat, 0 for none
+    float       delay   = 0.25f; // beats between repeats
+    int         repeats = 2;
+    std::string words;
+    int         line    = 0;     // line of the description that says it
+    std::vector<float> clip;     // mono samples at SYNTH_RATE, filled before rendering
+};
+
 // A named row of notes that play rows take in with "@NAME".
 struct synth_pattern
 {
@@ -71,13 +90,15 @@ struct synth_piece
     std::vector<synth_instrument> instruments;
     std::vector<synth_pattern>    patterns;
     std::vector<synth_note>       notes;
+    std::vector<synth_say>        says;
 };
 
 // Parses a description. On failure returns 0 and puts a message naming the
 // line into err.
 int synth_parse(const std::string &text, synth_piece &piece, std::string &err);
 
-// Number of sample frames the piece renders to.
+// Number of sample frames the piece renders to. A sound that says words
+// lasts until their clips and echoes have ended too, so fill the clips first.
 long synth_frames(const synth_piece &piece);
 
 // Renders the piece into interleaved samples in -1..1, synth_frames() frames.
