@@ -21,6 +21,7 @@ static struct
 {
     fs_file       fp;               // the replay being recorded or played back, or null
     int           recording;        // 1 when fp is a recording (a temporary file)
+    int           lost;             // 1 when the latest attempt's recording is not on the disk
     replay_record replay;           // header of the replay being played back
     level_record  level;            // level of the replay being played back
 } state;
@@ -195,7 +196,7 @@ static int demo_close(void)
     if (state.fp)
     {
         if (state.recording)
-            ok = fs_commit(state.fp);
+            state.lost = !(ok = fs_commit(state.fp));
         else
             fs_close(state.fp);
     }
@@ -244,6 +245,7 @@ int demo_record_init(const char *name, const replay_record *record)
 
     state.fp        = fp;
     state.recording = 1;
+    state.lost      = 1;
     return 1;
 }
 
@@ -267,8 +269,12 @@ int demo_play_init(const char *name, const level_record *level, int mode, int ti
     record.balls      = balls;
     record.total_time = total;
 
-    if (!demo_record_init(name, &record))
-        return 0;
+    demo_close();
+    const int lost = state.lost;
+
+    // A user directory that refuses the recording does not stop the game:
+    // the attempt is played unrecorded.
+    demo_record_init(name, &record);
 
     audio_music_fade_to(level->song, 2.0f);
 
@@ -276,10 +282,12 @@ int demo_play_init(const char *name, const level_record *level, int mode, int ti
     if (!game_client_init(level->file) || !game_server_init(level->file, time, goal_open))
     {
         demo_abandon();
+        state.lost = lost;
         return 0;
     }
 
-    game_client_step(state.fp);
+    state.lost = 1;
+    game_client_step(demo_file());
     return 1;
 }
 
@@ -316,6 +324,11 @@ int demo_play_stop(void)
 fs_file demo_file(void)
 {
     return state.recording ? state.fp : NULL;
+}
+
+int demo_play_lost(void)
+{
+    return state.lost;
 }
 
 /*---------------------------------------------------------------------------*/

@@ -33,7 +33,9 @@ int demo_exists(const char *name)
 
 // A replay of the last attempt that can be renamed: one being recorded
 // now, or one in the user directory (a copy elsewhere on the search path
-// would be listed but could not be saved).
+// would be listed but could not be saved). A "Last" replay left by an
+// earlier attempt, when the latest one was not recorded whole, is not the
+// attempt the player means.
 int demo_saved(void)
 {
     char  path[DEMO_PATH_SIZE];
@@ -43,7 +45,7 @@ int demo_saved(void)
     if (demo_file())
         return 1;
 
-    if (!demo_path(path, DEMO_LAST) || !fs_get_write_dir())
+    if (demo_play_lost() || !demo_path(path, DEMO_LAST) || !fs_get_write_dir())
         return 0;
 
     if ((host = concat_string(fs_get_write_dir(), "/", path, (char *) NULL)))
@@ -64,7 +66,7 @@ int demo_rename(const char *name)
 {
     char src[DEMO_PATH_SIZE], dst[DEMO_PATH_SIZE];
 
-    if (!name_valid(name) || strcmp(name, DEMO_LAST) == 0 || !demo_exists(DEMO_LAST))
+    if (!name_valid(name) || strcmp(name, DEMO_LAST) == 0 || !demo_saved() || demo_file())
         return 0;
 
     demo_path(src, DEMO_LAST);

@@ -5,6 +5,7 @@
 
 #include "core/binary.h"
 #include "demo_play.h"
+#include "support/disk_full.h"
 #include "game/demo.h"
 #include "game/demo_dir.h"
 #include "game/level.h"
@@ -342,6 +343,59 @@ TEST_F(Demo, PreviousReplayStaysWholeUntilTheNewRecordingStops)
     EXPECT_NE(get("Replays/Last.tlr"), old);
     EXPECT_FALSE(exists("Replays/Last.tlr.tmp"));
     EXPECT_EQ(update_ends("Replays/Last.tlr").size(), 31u);
+}
+
+// An attempt whose replay does not reach the disk (the disk is full, or
+// the folder refuses the file) is played all the same, but the "Last"
+// replay of the attempt before it is never offered or saved in its place;
+// once the disk takes files again the next attempt is saved as usual.
+TEST_F(Demo, AttemptThatCouldNotBeRecordedIsNeverSavedAsAnOlderReplay)
+{
+    enum { DISK_FULL, FOLDER_REFUSES };
+    const int hows[] = { DISK_FULL, FOLDER_REFUSES };
+    const std::string old = header_bytes(sample()) + "\x01\x00\x00";
+    level_record level;
+
+    ASSERT_EQ(level_load("server_run.sol", &level), 1);
+
+    for (int how : hows)
+    {
+        SCOPED_TRACE(how == DISK_FULL ? "disk full" : "folder refuses");
+        put("Replays/Last.tlr", old);
+        const int fds = open_descriptors();
+
+        if (how == DISK_FULL)
+        {
+            disk_full full(2000);
+            ASSERT_EQ(demo_play_init("Last", &level, MODE_NORMAL, 0, 0, 0, 0, 2, 0), 1);
+            EXPECT_NE(demo_file(), nullptr);
+            play_attempt(-32767, 0, 60, 0);
+            EXPECT_EQ(demo_play_stop(), 0);
+        }
+        else
+        {
+            make_host_dir(host("Replays/Last.tlr.tmp"));
+            ASSERT_EQ(demo_play_init("Last", &level, MODE_NORMAL, 0, 0, 0, 0, 2, 0), 1);
+            EXPECT_EQ(demo_file(), nullptr);
+            play_attempt(-32767, 0, 60, 0);
+            EXPECT_GT(curr_clock(), 0);
+            EXPECT_EQ(demo_play_stop(), 0);
+            rmdir(host("Replays/Last.tlr.tmp").c_str());
+        }
+
+        EXPECT_EQ(open_descriptors(), fds);
+        EXPECT_EQ(demo_saved(), 0);
+        EXPECT_EQ(demo_rename("Mine"), 0);
+        EXPECT_EQ(get("Replays/Last.tlr"), old);
+        EXPECT_FALSE(exists("Replays/Mine.tlr"));
+        EXPECT_FALSE(exists("Replays/Last.tlr.tmp"));
+
+        record_run(0);
+        EXPECT_EQ(demo_saved(), 1);
+        EXPECT_EQ(demo_rename("Mine"), 1);
+        EXPECT_NE(get("Replays/Mine.tlr"), old);
+        remove(host("Replays/Mine.tlr").c_str());
+    }
 }
 
 TEST_F(Demo, CutReplayPlaysUpToItsLastWholeUpdate)
