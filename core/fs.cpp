@@ -14,7 +14,6 @@
 #include "core/fs.h"
 
 #define FS_BUFFER_SIZE 8192
-#define FS_TEMP_SUFFIX ".tmp"
 
 // Write handles buffer here, not in PhysicsFS: PhysicsFS keeps a handle
 // open for good when the flush inside its close fails, and takes a flush
@@ -538,6 +537,33 @@ int fs_commit(fs_file fh)
 
     fs_free(fh);
     return ok;
+}
+
+static int fs_mtime(const char *name, struct timespec *t)
+{
+    struct stat st;
+    char       *host;
+    int         ok = 0;
+
+    if (fs_safe_name(name) && (host = fs_host_path(name)))
+    {
+        if ((ok = stat(host, &st) == 0))
+            *t = st.st_mtim;
+        free(host);
+    }
+    return ok;
+}
+
+int fs_newer(const char *path, const char *than)
+{
+    struct timespec a, b;
+
+    if (!fs_mtime(path, &a))
+        return 0;
+    if (!fs_mtime(than, &b))
+        return 1;
+
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
 
 // PhysicsFS lists a missing directory as empty; a listing of nothing is null.

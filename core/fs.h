@@ -57,6 +57,12 @@ int     fs_flush(fs_file fh);
 fs_file fs_open_temp(const char *path);
 int     fs_commit(fs_file fh);
 
+#define FS_TEMP_SUFFIX ".tmp"
+
+// 1 when the file path of the write directory was last written after the
+// file than (or than is not there), 0 when it was not or path is not there.
+int     fs_newer(const char *path, const char *than);
+
 void   *fs_load(const char *path, int *size);
 int     fs_exists(const char *path);
 int     fs_remove(const char *path);

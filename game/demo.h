@@ -10,7 +10,7 @@
 // A recording goes to a temporary file beside its replay, which replaces
 // the replay only when the recording is stopped: the previous replay of
 // that name stays whole until then, and a recording cut short by a crash
-// reads back up to its last whole update.
+// can be made a replay afterwards (demo_recover).
 
 #include <time.h>
 
@@ -72,6 +72,12 @@ fs_file demo_file(void);
 // it is still being recorded, went unrecorded, or its recording could not
 // be written. The replay of that name then belongs to an earlier attempt.
 int     demo_play_lost(void);
+
+// A recording of replay name that a crash cut short becomes that replay,
+// up to its last whole update, with the result "aborted" and the clock and
+// coins of that update, unless the replay of that name is newer. 1 when it
+// did.
+int     demo_recover(const char *name);
 
 // Recording without the game client, for tools that make replays headless:
 // starts the recording of the replay name with the header of record (its

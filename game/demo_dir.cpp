@@ -9,7 +9,6 @@
 #include "core/fs.h"
 #include "game/demo.h"
 
-#define DEMO_TEMP_EXT ".tmp"        // a recording still in progress (see fs_open_temp)
 #define DEMO_NUMBER   3             // bytes of the number suffix, "_01" to "_99"
 
 static char name_buf[DEMO_NAME_MAX + 1];        // result of demo_format_name
@@ -170,9 +169,10 @@ const char *demo_format_name(const char *pattern, const char *set, const char *l
 
 static int scan_item(dir_item *item)
 {
-    size_t n = strlen(item->path), t = strlen(DEMO_TEMP_EXT);
+    // A recording still in progress, or one a crash left.
+    size_t n = strlen(item->path), t = strlen(FS_TEMP_SUFFIX);
 
-    if (n >= t && strcmp(item->path + n - t, DEMO_TEMP_EXT) == 0)
+    if (n >= t && strcmp(item->path + n - t, FS_TEMP_SUFFIX) == 0)
         return 0;
 
     return (item->data = demo_load(item->path)) != NULL;

@@ -3,6 +3,9 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "core/binary.h"
 #include "demo_play.h"
 #include "support/disk_full.h"
@@ -428,6 +431,76 @@ TEST_F(Demo, CutReplayPlaysUpToItsLastWholeUpdate)
             ASSERT_EQ(snap_diff(full[n], b[n]), "") << "update " << n;
         EXPECT_EQ(demo_replay_step(), 0);
     }
+}
+
+// A recording that a crash cut short, its result never written and its
+// last update half there, becomes the "Last" replay at the next start:
+// aborted, with the clock and coins of its last whole update, playing back
+// as far as the recording went. A "Last" replay newer than it, or a file
+// that is no recording, is left alone.
+TEST_F(Demo, RecordingACrashCutShortBecomesTheLastReplay)
+{
+    namespace fsys = std::filesystem;
+    record_run(0);
+    const std::string whole = get("Replays/Last.tlr");
+    const std::vector<int> ends = update_ends("Replays/Last.tlr");
+    const std::vector<client_snap> full = play_back("Replays/Last.tlr");
+    ASSERT_GT(ends.size(), 20u);
+
+    std::string crashed = whole.substr(0, (size_t) ends[10] + 3);
+    crashed.replace(8, 12, std::string(12, '\0'));
+    const std::string older = header_bytes(sample()) + "\x01\x00\x00";
+
+    enum { NONE, OLDER, NEWER };
+    const struct { const char *what; int last; std::string temp; bool made; } cases[] = {
+        { "no replay before",       NONE,  crashed,  true },
+        { "an older replay",        OLDER, crashed,  true },
+        { "a newer replay",         NEWER, crashed,  false },
+        { "no recording",           OLDER, "\xAFTLR", false },
+    };
+
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        remove(host("Replays/Last.tlr").c_str());
+        put("Replays/Last.tlr.tmp", c.temp);
+        const auto now = fsys::last_write_time(host("Replays/Last.tlr.tmp"));
+        if (c.last != NONE)
+        {
+            put("Replays/Last.tlr", older);
+            fsys::last_write_time(host("Replays/Last.tlr"),
+                                  now + std::chrono::seconds(c.last == NEWER ? 10 : -10));
+        }
+
+        EXPECT_EQ(demo_recover("Last"), c.made ? 1 : 0);
+
+        if (!c.made)
+        {
+            EXPECT_EQ(get("Replays/Last.tlr.tmp"), c.temp);
+            EXPECT_EQ(exists("Replays/Last.tlr"), c.last != NONE);
+            if (c.last != NONE)
+            {
+                EXPECT_EQ(get("Replays/Last.tlr"), older);
+            }
+            continue;
+        }
+
+        EXPECT_FALSE(exists("Replays/Last.tlr.tmp"));
+        EXPECT_EQ(get("Replays/Last.tlr").size(), (size_t) ends[10]);
+
+        replay_record *r = demo_load("Replays/Last.tlr");
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->status, STATUS_NONE);
+        EXPECT_EQ(r->time, (int) ((double) full[10].timer * 100.0));
+        EXPECT_EQ(r->coins, full[10].coins);
+        demo_free(r);
+
+        const std::vector<client_snap> b = play_back("Replays/Last.tlr");
+        ASSERT_EQ(b.size(), 10u);
+        for (size_t n = 0; n < b.size(); n++)
+            ASSERT_EQ(snap_diff(full[n], b[n]), "") << "update " << n;
+    }
+    remove(host("Replays/Last.tlr.tmp").c_str());
 }
 
 TEST_F(Demo, ReplayThatCannotBePlayedLeavesNothingOpen)
