@@ -174,16 +174,21 @@ e2e_click() {
 
 # The game writes its own screenshot of the frame shown; the harness files
 # it under the scenario's name for it.
+# A picture is written under a temporary name first: only whole ones count.
+e2e_pictures() {
+    ls "$E2E_USER/Screenshots" 2>/dev/null | grep '\.png$'
+}
+
 e2e_shot() {
-    before=$(ls "$E2E_USER/Screenshots" 2>/dev/null | wc -l)
+    before=$(e2e_pictures | wc -l)
     e2e_key F10
     tries=0
-    while [ "$(ls "$E2E_USER/Screenshots" 2>/dev/null | wc -l)" -le "$before" ]; do
+    while [ "$(e2e_pictures | wc -l)" -le "$before" ]; do
         tries=$((tries + 1))
         [ $tries -gt 100 ] && e2e_fail "no screenshot for $1"
         sleep 0.1
     done
-    latest=$(ls "$E2E_USER/Screenshots" | sort | tail -n 1)
+    latest=$(e2e_pictures | sort | tail -n 1)
     sleep 0.2
     cp "$E2E_USER/Screenshots/$latest" "$E2E_SHOTS/$1.png"
     echo "e2e: screenshot $E2E_SHOTS/$1.png"
