@@ -24,6 +24,8 @@
 #   e2e_move X Y            moves the pointer there
 #   e2e_wait SECONDS        lets the game run
 #   e2e_shot NAME           saves the screen as SHOT_DIR/NAME.png (F10)
+#   e2e_grab NAME           the same, taken from the X server: for a game
+#                           that cannot write its own screenshots
 #   e2e_quit                asks the program to end, as closing its window does
 #   e2e_wait_exit STATUS    waits for the program's end and checks its status
 #   e2e_file PATH           fails unless PATH exists in the user directory
@@ -39,7 +41,9 @@
 #   e2e_fail MESSAGE        ends the scenario as failed
 #
 # E2E_SETTLE is how many seconds e2e_start lets the first screen run before
-# it returns (default 1); 0 catches what a screen shows at once.
+# it returns (default 1); 0 catches what a screen shows at once. E2E_PREFIX
+# is put before the program when it starts (a command that execs it, such as
+# prlimit or setpriv), empty by default.
 
 set -u
 
@@ -53,6 +57,7 @@ E2E_PID=""
 E2E_XVFB=""
 E2E_WINDOW=""
 E2E_SETTLE=1                        # seconds e2e_start lets the first screen run
+E2E_PREFIX=""                       # words before the program at its start
 
 e2e_cleanup() {
     [ -n "$E2E_PID" ] && kill "$E2E_PID" 2>/dev/null
@@ -128,7 +133,8 @@ e2e_find_window() {
 e2e_launch() {
     # The pointer is parked in the corner: a pointer over a menu moves its focus.
     xdotool mousemove 0 0
-    "$E2E_DIR/tiltorama" "$@" >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr" &
+    # shellcheck disable=SC2086
+    $E2E_PREFIX "$E2E_DIR/tiltorama" "$@" >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr" &
     E2E_PID=$!
 
     tries=0
@@ -191,6 +197,12 @@ e2e_shot() {
     latest=$(e2e_pictures | sort | tail -n 1)
     sleep 0.2
     cp "$E2E_USER/Screenshots/$latest" "$E2E_SHOTS/$1.png"
+    echo "e2e: screenshot $E2E_SHOTS/$1.png"
+}
+
+e2e_grab() {
+    "${E2E_GRAB:?window grabber}" "$E2E_WINDOW" "$E2E_SHOTS/$1.png" ||
+        e2e_fail "no picture of the window for $1"
     echo "e2e: screenshot $E2E_SHOTS/$1.png"
 }
 
