@@ -36,6 +36,10 @@
 #   e2e_level_set ID NAME LEVEL...
 #                           a set of the test levels LEVEL (built fixtures,
 #                           without ".sol"), the only set of the set list
+#   e2e_lane_intro          from the title to the intro of the lane of a
+#                           set made by e2e_level_set (the player known)
+#   e2e_lane_goal           from that intro into play, the ball rolled into
+#                           the lane's goal
 #   e2e_replay_plays NAME   fails unless the replay NAME plays back, through
 #                           the game's replay code, to the end its header names
 #   e2e_fail MESSAGE        ends the scenario as failed
@@ -255,6 +259,24 @@ e2e_level_set() {
     e2e_user_file "$E2E_DIR/set" "set-$id.txt"
     echo "set-$id.txt" >"$E2E_DIR/set"
     e2e_user_file "$E2E_DIR/set" sets.txt
+}
+
+e2e_lane_intro() {
+    e2e_click 400 237               # Play
+    e2e_wait 1
+    e2e_click 220 110               # the lane's set
+    e2e_wait 1
+    e2e_click 75 100                # its one level
+    e2e_wait 1
+}
+
+# Forward: the floor tilts away from the camera, and the ball rolls along
+# the lane into the goal.
+e2e_lane_goal() {
+    e2e_click 400 300               # the intro
+    e2e_click 400 300               # "Ready?", straight into play
+    xdotool mousemove_relative -- 0 -60
+    e2e_wait 7
 }
 
 # The check prints "header STATUS COINS TIME" and "playback STATUS COINS

@@ -18,16 +18,8 @@ trap '' XFSZ
 E2E_PREFIX="prlimit --fsize=20000"
 
 e2e_start
-e2e_click 400 237                   # Play
-e2e_wait 1
-e2e_click 220 110                   # the lane's set
-e2e_wait 1
-e2e_click 75 100                    # its one level
-e2e_wait 1
-e2e_click 400 300                   # the intro
-e2e_click 400 300                   # "Ready?"
-xdotool mousemove_relative -- 0 -60
-e2e_wait 7
+e2e_lane_intro
+e2e_lane_goal
 e2e_grab 01-goal
 
 # Save Replay stops the recording, which the disk cannot take.

@@ -22,20 +22,12 @@ $E2E_PREFIX sh -c 'touch "$1/probe"' sh "$E2E_USER" 2>/dev/null &&
     e2e_fail "the user directory takes files, so nothing here would be shown"
 
 e2e_start
-e2e_click 400 237                   # Play
-e2e_wait 1
-e2e_click 220 110                   # the lane's set
-e2e_wait 1
-e2e_click 75 100                    # its one level: it starts
-e2e_wait 1
+e2e_lane_intro                      # the level starts
 e2e_grab 01-intro-warning
 [ "$(grep -c "replays and scores cannot be saved" "$E2E_DIR/stderr")" -eq 1 ] ||
     e2e_fail "the warning is not on the error stream once"
 
-e2e_click 400 300                   # the intro
-e2e_click 400 300                   # "Ready?"
-xdotool mousemove_relative -- 0 -60
-e2e_wait 7
+e2e_lane_goal
 e2e_grab 02-goal-without-save
 grep -q "Failure to save user score file 'Scores/lane.txt'" "$E2E_DIR/stderr" ||
     e2e_fail "the score file that could not be written was not reported"
