@@ -14,32 +14,40 @@
 #include "core/fs.h"
 
 #define FS_BUFFER_SIZE 8192
-#define FS_TEMP_SUFFIX ".tmp"
 
+// Write handles buffer here, not in PhysicsFS: PhysicsFS keeps a handle
+// open for good when the flush inside its close fails, and takes a flush
+// that the disk cut short for a whole one. With the bytes kept here, every
+// short write is seen, and a close has nothing left that could fail.
 struct fs_file_s
 {
     PHYSFS_File *file;
     int          stuck;             // a read came back short since the last seek
     int          failed;            // a write, putc or flush fell short
+    char        *pend;              // write handles: bytes not yet handed to PhysicsFS
+    int          pend_n;            // how many of them
     char        *target;            // temporary handles: the path fs_commit renames to
     char        *temp;              // temporary handles: the temporary file's own path
 };
 
-static fs_file fs_wrap(PHYSFS_File *file)
+static fs_file fs_wrap(PHYSFS_File *file, int writing)
 {
     fs_file fh;
 
     if (!file)
         return NULL;
 
-    if (!(fh = (fs_file) calloc(1, sizeof (*fh))))
+    if (!(fh = (fs_file) calloc(1, sizeof (*fh))) ||
+        (writing && !(fh->pend = (char *) malloc(FS_BUFFER_SIZE))))
     {
+        free(fh);
         PHYSFS_close(file);
         return NULL;
     }
 
     fh->file = file;
-    PHYSFS_setBuffer(file, FS_BUFFER_SIZE);
+    if (!writing)
+        PHYSFS_setBuffer(file, FS_BUFFER_SIZE);
     return fh;
 }
 
@@ -52,27 +60,64 @@ fs_file fs_open(const char *path, const char *mode)
     else if (mode[0] == 'w')
         file = mode[1] == '+' ? PHYSFS_openAppend(path) : PHYSFS_openWrite(path);
 
-    return fs_wrap(file);
+    return fs_wrap(file, mode[0] == 'w');
 }
 
 static void fs_free(fs_file fh)
 {
+    free(fh->pend);
     free(fh->target);
     free(fh->temp);
     free(fh);
 }
 
+// Hands the buffered bytes to PhysicsFS: 1 when all of them went. Bytes
+// the disk refused are dropped, and the handle is marked as failed.
+static int fs_drain(fs_file fh)
+{
+    PHYSFS_sint64 put;
+    int           n = fh->pend_n;
+
+    if (n == 0)
+        return 1;
+
+    fh->pend_n = 0;
+    put = PHYSFS_writeBytes(fh->file, fh->pend, n);
+
+    if (put != n)
+    {
+        fh->failed = 1;
+        return 0;
+    }
+    return 1;
+}
+
+// Nothing is left to flush, so only the sync of a close can fail; a sync
+// error is reported once, and a second try closes the file.
+static int fs_release(fs_file fh)
+{
+    for (int tries = 0; tries < 3; tries++)
+        if (PHYSFS_close(fh->file))
+            return 1;
+    return 0;
+}
+
 int fs_close(fs_file fh)
 {
-    if (!PHYSFS_close(fh->file))
-        return 0;
+    int ok;
 
     // Closing a temporary handle without committing it abandons the file.
+    if (fh->temp)
+        fh->pend_n = 0;
+
+    ok = fs_drain(fh);
+    ok = fs_release(fh) && ok;
+
     if (fh->temp)
         PHYSFS_delete(fh->temp);
 
     fs_free(fh);
-    return 1;
+    return ok;
 }
 
 int fs_read(void *data, int size, int count, fs_file fh)
@@ -101,7 +146,21 @@ int fs_write(const void *data, int size, int count, fs_file fh)
         return 0;
 
     want = (PHYSFS_sint64) size * count;
-    put  = PHYSFS_writeBytes(fh->file, data, want);
+
+    if (fh->pend)
+    {
+        if (fh->pend_n + want > FS_BUFFER_SIZE && !fs_drain(fh))
+            return -1;
+
+        if (fh->pend_n + want <= FS_BUFFER_SIZE)
+        {
+            memcpy(fh->pend + fh->pend_n, data, (size_t) want);
+            fh->pend_n += (int) want;
+            return count;
+        }
+    }
+
+    put = PHYSFS_writeBytes(fh->file, data, want);
 
     if (put < want)
         fh->failed = 1;
@@ -127,12 +186,7 @@ int fs_putc(int c, fs_file fh)
 {
     unsigned char b = (unsigned char) c;
 
-    if (PHYSFS_writeBytes(fh->file, &b, 1) != 1)
-    {
-        fh->failed = 1;
-        return -1;
-    }
-    return b;
+    return fs_write(&b, 1, 1, fh) == 1 ? b : -1;
 }
 
 int fs_puts(const char *src, fs_file fh)
@@ -254,8 +308,12 @@ int fs_printf(fs_file fh, const char *fmt, ...)
 // puts the handle back where it was and reports the failure.
 int fs_seek(fs_file fh, int offset, int whence)
 {
-    PHYSFS_sint64 here = PHYSFS_tell(fh->file);
-    PHYSFS_sint64 target;
+    PHYSFS_sint64 here, target;
+
+    if (!fs_drain(fh))
+        return 0;
+
+    here = PHYSFS_tell(fh->file);
 
     // A file that cannot tell where it is (a pipe) could not be put back
     // after a failed move, and PhysicsFS drops its buffer on any attempt.
@@ -299,12 +357,20 @@ static int fs_int(PHYSFS_sint64 n)
 
 int fs_tell(fs_file fh)
 {
-    return fs_int(PHYSFS_tell(fh->file));
+    PHYSFS_sint64 here = PHYSFS_tell(fh->file);
+
+    return fs_int(here < 0 ? here : here + fh->pend_n);
 }
 
 int fs_length(fs_file fh)
 {
-    return fs_int(PHYSFS_fileLength(fh->file));
+    PHYSFS_sint64 length = PHYSFS_fileLength(fh->file);
+    PHYSFS_sint64 end    = PHYSFS_tell(fh->file) + fh->pend_n;
+
+    if (length >= 0 && fh->pend_n > 0 && end > length)
+        length = end;
+
+    return fs_int(length);
 }
 
 int fs_eof(fs_file fh)
@@ -314,7 +380,7 @@ int fs_eof(fs_file fh)
 
 int fs_flush(fs_file fh)
 {
-    if (!PHYSFS_flush(fh->file))
+    if (!fs_drain(fh) || !PHYSFS_flush(fh->file))
     {
         fh->failed = 1;
         return 0;
@@ -417,7 +483,7 @@ fs_file fs_open_temp(const char *path)
     if (!(temp = concat_string(path, FS_TEMP_SUFFIX, (char *) NULL)))
         return NULL;
 
-    if ((fh = fs_wrap(PHYSFS_openWrite(temp))))
+    if ((fh = fs_wrap(PHYSFS_openWrite(temp), 1)))
     {
         fh->temp   = temp;
         fh->target = dupe_string(path);
@@ -457,13 +523,13 @@ int fs_commit(fs_file fh)
     int ok;
 
     if (!fh->temp)
+    {
+        fs_close(fh);
         return 0;
+    }
 
-    ok = fs_flush(fh) && !fh->failed;
-
-    if (!PHYSFS_close(fh->file))
-        ok = 0;
-
+    ok = fs_drain(fh) && !fh->failed;
+    ok = fs_release(fh) && ok;
     ok = ok && fs_sync(fh->temp) && fs_rename(fh->temp, fh->target) == 0;
 
     if (!ok)
@@ -471,6 +537,33 @@ int fs_commit(fs_file fh)
 
     fs_free(fh);
     return ok;
+}
+
+static int fs_mtime(const char *name, struct timespec *t)
+{
+    struct stat st;
+    char       *host;
+    int         ok = 0;
+
+    if (fs_safe_name(name) && (host = fs_host_path(name)))
+    {
+        if ((ok = stat(host, &st) == 0))
+            *t = st.st_mtim;
+        free(host);
+    }
+    return ok;
+}
+
+int fs_newer(const char *path, const char *than)
+{
+    struct timespec a, b;
+
+    if (!fs_mtime(path, &a))
+        return 0;
+    if (!fs_mtime(than, &b))
+        return 1;
+
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
 
 // PhysicsFS lists a missing directory as empty; a listing of nothing is null.

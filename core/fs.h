@@ -10,6 +10,9 @@
 // inside the write directory only: it refuses "..", absolute paths, "\\" and
 // ":" and returns -1 for them or when no write directory is set. A listing of
 // a directory that does not exist is null.
+// fs_close always releases the handle and its file: 1 when everything
+// written reached the file, 0 when some of it did not (a full disk) or the
+// file would not close.
 
 #include "core/array.h"
 #include "core/dir.h"
@@ -47,11 +50,18 @@ int     fs_flush(fs_file fh);
 // the write directory (path + ".tmp"); fs_commit flushes and closes it and,
 // only when every write succeeded, renames it over path and returns 1. On
 // failure it returns 0, removes the temporary file and leaves path as it
-// was. Either way the handle is gone. Closing a temporary handle with
-// fs_close instead abandons it. Paths that could leave the write directory
-// are refused (null).
+// was. Either way the handle and its file are released, so a save that
+// fails holds neither a descriptor nor disk space afterwards. Closing a
+// temporary handle with fs_close instead abandons it. Paths that could
+// leave the write directory are refused (null).
 fs_file fs_open_temp(const char *path);
 int     fs_commit(fs_file fh);
+
+#define FS_TEMP_SUFFIX ".tmp"
+
+// 1 when the file path of the write directory was last written after the
+// file than (or than is not there), 0 when it was not or path is not there.
+int     fs_newer(const char *path, const char *than);
 
 void   *fs_load(const char *path, int *size);
 int     fs_exists(const char *path);

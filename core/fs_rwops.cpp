@@ -27,10 +27,10 @@ static int rwops_write(SDL_RWops *rw, const void *data, int size, int count)
 
 static int rwops_close(SDL_RWops *rw)
 {
-    if (!fs_close(rwops_file(rw)))
-        return -1;
+    int ok = fs_close(rwops_file(rw));
+
     SDL_FreeRW(rw);
-    return 0;
+    return ok ? 0 : -1;
 }
 
 SDL_RWops *fs_rwops_make(fs_file fh)

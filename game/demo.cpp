@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/text.h"
 #include "game/game_client.h"
+#include "game/game_common.h"
 #include "game/game_proxy.h"
 #include "game/game_server.h"
 #include "presentation/audio.h"
@@ -21,6 +22,7 @@ static struct
 {
     fs_file       fp;               // the replay being recorded or played back, or null
     int           recording;        // 1 when fp is a recording (a temporary file)
+    int           lost;             // 1 when the latest attempt's recording is not on the disk
     replay_record replay;           // header of the replay being played back
     level_record  level;            // level of the replay being played back
 } state;
@@ -112,7 +114,9 @@ static time_t parse_date(const char *text)
     return make_time_from_utc(&tm);
 }
 
-int demo_header_read(fs_file fp, replay_record *record)
+// A header of either kind: with unfinished set, also one whose attempt
+// never ended (time 0).
+static int header_read(fs_file fp, replay_record *record, int unfinished)
 {
     char date[DEMO_DATE_SIZE];
     int  ok = 1, magic, version;
@@ -121,7 +125,8 @@ int demo_header_read(fs_file fp, replay_record *record)
     version = get_int(fp, &ok);
     record->time = get_int(fp, &ok);
 
-    if (!ok || magic != (int) DEMO_MAGIC || version != DEMO_VERSION || record->time == 0)
+    if (!ok || magic != (int) DEMO_MAGIC || version != DEMO_VERSION ||
+        (record->time == 0 && !unfinished))
         return 0;
 
     record->coins  = get_int(fp, &ok);
@@ -144,6 +149,11 @@ int demo_header_read(fs_file fp, replay_record *record)
     record->total_time = get_int(fp, &ok);
 
     return ok;
+}
+
+int demo_header_read(fs_file fp, replay_record *record)
+{
+    return header_read(fp, record, 0);
 }
 
 // The replay's name and the path it was opened with; 0 when the path is
@@ -195,7 +205,7 @@ static int demo_close(void)
     if (state.fp)
     {
         if (state.recording)
-            ok = fs_commit(state.fp);
+            state.lost = !(ok = fs_commit(state.fp));
         else
             fs_close(state.fp);
     }
@@ -244,6 +254,7 @@ int demo_record_init(const char *name, const replay_record *record)
 
     state.fp        = fp;
     state.recording = 1;
+    state.lost      = 1;
     return 1;
 }
 
@@ -267,8 +278,12 @@ int demo_play_init(const char *name, const level_record *level, int mode, int ti
     record.balls      = balls;
     record.total_time = total;
 
-    if (!demo_record_init(name, &record))
-        return 0;
+    demo_close();
+    const int lost = state.lost;
+
+    // A user directory that refuses the recording does not stop the game:
+    // the attempt is played unrecorded.
+    demo_record_init(name, &record);
 
     audio_music_fade_to(level->song, 2.0f);
 
@@ -276,10 +291,12 @@ int demo_play_init(const char *name, const level_record *level, int mode, int ti
     if (!game_client_init(level->file) || !game_server_init(level->file, time, goal_open))
     {
         demo_abandon();
+        state.lost = lost;
         return 0;
     }
 
-    game_client_step(state.fp);
+    state.lost = 1;
+    game_client_step(demo_file());
     return 1;
 }
 
@@ -318,7 +335,108 @@ fs_file demo_file(void)
     return state.recording ? state.fp : NULL;
 }
 
+int demo_play_lost(void)
+{
+    return state.lost;
+}
+
 /*---------------------------------------------------------------------------*/
+
+// Where the last whole update of a recording ends, and the clock and coins
+// it left: 0 when the file holds no whole update.
+static int last_whole_update(fs_file fp, int *end, float *timer, int *coins)
+{
+    game_command cmd;
+    float        t = 0.0f;
+    int          c = 0, ok;
+
+    *end = 0;
+    do
+    {
+        memset(&cmd, 0, sizeof (cmd));
+        ok = cmd_get(fp, &cmd);
+
+        if (cmd.type == CMD_TIMER) t = cmd.w[0].f;
+        if (cmd.type == CMD_COINS) c = cmd.w[0].i;
+
+        if (cmd.type == CMD_END_OF_UPDATE)
+        {
+            *end   = fs_tell(fp);
+            *timer = t;
+            *coins = c;
+        }
+        cmd_free(&cmd);
+    }
+    while (ok);
+
+    return *end > 0;
+}
+
+static int hundredths(float t)
+{
+    const double h = (double) t * 100.0;
+
+    return !(h > 0.0) ? 0 : h >= (double) INT_MAX ? INT_MAX : (int) h;
+}
+
+// The result of an attempt a crash ended: aborted, with the time and coins
+// of its last whole update, and never a time of 0, which would hide it.
+static void patch_result(unsigned char *bytes, const replay_record *record, float timer,
+                         int coins)
+{
+    const int clock = hundredths(timer);
+    int time = record->level_time > 0 ? record->level_time - clock : clock;
+    const int result[3] = { time > 0 ? time : 1, coins, STATUS_NONE };
+
+    for (int k = 0; k < 3; k++)
+        for (int b = 0; b < 4; b++)
+            bytes[DEMO_RESULT_AT + 4 * k + b] = (unsigned char) ((unsigned) result[k] >> (8 * b));
+}
+
+int demo_recover(const char *name)
+{
+    char           path[DEMO_PATH_SIZE];
+    char           temp[DEMO_PATH_SIZE + sizeof (FS_TEMP_SUFFIX)];
+    replay_record  record;
+    unsigned char *bytes = NULL;
+    fs_file        fp;
+    float          timer = 0.0f;
+    int            coins = 0, end = 0, size = 0, ok;
+
+    if (state.fp || strlen(name) > DEMO_NAME_MAX)
+        return 0;
+
+    snprintf(path, sizeof (path), DEMO_DIR "/%s" DEMO_EXT, name);
+    snprintf(temp, sizeof (temp), "%s" FS_TEMP_SUFFIX, path);
+
+    if (!fs_newer(temp, path) || !(fp = fs_open(temp, "r")))
+        return 0;
+
+    memset(&record, 0, sizeof (record));
+    ok = header_read(fp, &record, 1) && last_whole_update(fp, &end, &timer, &coins);
+    fs_close(fp);
+
+    if (!ok || !(bytes = (unsigned char *) fs_load(temp, &size)) || size < end)
+    {
+        free(bytes);
+        return 0;
+    }
+
+    if (record.time == 0)
+        patch_result(bytes, &record, timer, coins);
+
+    // The cut copy replaces the crash's file first, so that a failure on
+    // the way leaves one or the other whole.
+    if ((fp = fs_open_temp(temp)))
+    {
+        fs_write(bytes, 1, end, fp);
+        ok = fs_commit(fp) && fs_rename(temp, path) == 0;
+    }
+    else ok = 0;
+
+    free(bytes);
+    return ok;
+}
 
 int demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *score, int *total)
 {

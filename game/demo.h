@@ -10,7 +10,7 @@
 // A recording goes to a temporary file beside its replay, which replaces
 // the replay only when the recording is stopped: the previous replay of
 // that name stays whole until then, and a recording cut short by a crash
-// reads back up to its last whole update.
+// can be made a replay afterwards (demo_recover).
 
 #include <time.h>
 
@@ -57,14 +57,27 @@ struct replay_record
     int total_time;                 // the game's total time before this level, hundredths
 };
 
-// Recording. demo_play_stop gives 1 when a recording was closed and
-// replaced its replay whole, 0 when none was open or it could not be
-// written (the old replay then stays).
+// Recording. demo_play_init gives 1 when the attempt started: recorded,
+// or unrecorded when the replay file cannot be made (demo_file is then
+// null); 0 when the level does not load. demo_play_stop gives 1 when a
+// recording was closed and replaced its replay whole, 0 when none was open
+// or it could not be written (the old replay then stays).
 int     demo_play_init(const char *name, const level_record *level, int mode, int time,
                        int goal, int goal_open, int score, int balls, int total);
 void    demo_play_stat(int status, int coins, int time);
 int     demo_play_stop(void);
 fs_file demo_file(void);
+
+// 1 when the latest attempt of this run has no whole replay on the disk:
+// it is still being recorded, went unrecorded, or its recording could not
+// be written. The replay of that name then belongs to an earlier attempt.
+int     demo_play_lost(void);
+
+// A recording of replay name that a crash cut short becomes that replay,
+// up to its last whole update, with the result "aborted" and the clock and
+// coins of that update, unless the replay of that name is newer. 1 when it
+// did.
+int     demo_recover(const char *name);
 
 // Recording without the game client, for tools that make replays headless:
 // starts the recording of the replay name with the header of record (its

@@ -9,7 +9,6 @@
 #include "core/fs.h"
 #include "game/demo.h"
 
-#define DEMO_TEMP_EXT ".tmp"        // a recording still in progress (see fs_open_temp)
 #define DEMO_NUMBER   3             // bytes of the number suffix, "_01" to "_99"
 
 static char name_buf[DEMO_NAME_MAX + 1];        // result of demo_format_name
@@ -33,7 +32,9 @@ int demo_exists(const char *name)
 
 // A replay of the last attempt that can be renamed: one being recorded
 // now, or one in the user directory (a copy elsewhere on the search path
-// would be listed but could not be saved).
+// would be listed but could not be saved). A "Last" replay left by an
+// earlier attempt, when the latest one was not recorded whole, is not the
+// attempt the player means.
 int demo_saved(void)
 {
     char  path[DEMO_PATH_SIZE];
@@ -43,7 +44,7 @@ int demo_saved(void)
     if (demo_file())
         return 1;
 
-    if (!demo_path(path, DEMO_LAST) || !fs_get_write_dir())
+    if (demo_play_lost() || !demo_path(path, DEMO_LAST) || !fs_get_write_dir())
         return 0;
 
     if ((host = concat_string(fs_get_write_dir(), "/", path, (char *) NULL)))
@@ -64,7 +65,7 @@ int demo_rename(const char *name)
 {
     char src[DEMO_PATH_SIZE], dst[DEMO_PATH_SIZE];
 
-    if (!name_valid(name) || strcmp(name, DEMO_LAST) == 0 || !demo_exists(DEMO_LAST))
+    if (!name_valid(name) || strcmp(name, DEMO_LAST) == 0 || !demo_saved() || demo_file())
         return 0;
 
     demo_path(src, DEMO_LAST);
@@ -168,9 +169,10 @@ const char *demo_format_name(const char *pattern, const char *set, const char *l
 
 static int scan_item(dir_item *item)
 {
-    size_t n = strlen(item->path), t = strlen(DEMO_TEMP_EXT);
+    // A recording still in progress, or one a crash left.
+    size_t n = strlen(item->path), t = strlen(FS_TEMP_SUFFIX);
 
-    if (n >= t && strcmp(item->path + n - t, DEMO_TEMP_EXT) == 0)
+    if (n >= t && strcmp(item->path + n - t, FS_TEMP_SUFFIX) == 0)
         return 0;
 
     return (item->data = demo_load(item->path)) != NULL;

@@ -16,9 +16,11 @@
 int demo_exists(const char *name);
 int demo_saved(void);
 
-// Renames the replay of the last attempt to name, replacing a replay of
-// that name: 1 when it was renamed. Names that could reach outside the
-// replay folder, empty names and "Last" itself are refused.
+// demo_saved: 1 when the latest attempt has a replay that can be saved.
+// demo_rename renames that replay, once its recording has stopped, to
+// name, replacing a replay of that name: 1 when it was renamed. Names that
+// could reach outside the replay folder, empty names and "Last" itself are
+// refused, and so is a "Last" replay of an earlier attempt.
 int demo_rename(const char *name);
 
 // The default name for a replay of level level of set set (either may be

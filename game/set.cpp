@@ -31,7 +31,10 @@ static struct
     array       *sets;                          // set_record list, null outside set_init..set_quit
     int          curr;                          // index of the current set
     level_record level_v[SET_LEVEL_MAX];        // levels of the current set, in set order
+    int          unsaved;                       // 1 when the last score save failed
 } state;
+
+static void store_unsaved(void);
 
 /*---------------------------------------------------------------------------*/
 
@@ -244,6 +247,8 @@ int set_init(void)
 
 void set_quit(void)
 {
+    store_unsaved();
+
     if (state.sets)
     {
         for (int i = 0; i < array_len(state.sets); i++)
@@ -368,6 +373,8 @@ void set_goto(int i)
     if (!set)
         return;
 
+    store_unsaved();
+
     state.curr = i;
     memset(state.level_v, 0, sizeof (state.level_v));
 
@@ -409,6 +416,8 @@ static void put_score(fs_file fh, const score_table *table)
         fs_printf(fh, "%d %d %s\n", table->time[slot], table->coins[slot], table->player[slot]);
 }
 
+// A save the disk refuses is reported, and the scores stay in memory to be
+// written whole by the next save.
 int set_store_hs(void)
 {
     set_record *set = set_get(state.curr);
@@ -419,30 +428,46 @@ int set_store_hs(void)
 
     fs_mkdir(SCORE_DIR);
 
-    if (!(fh = fs_open_temp(score_file(set))))
-        return 0;
-
-    for (int k = 0; k < set->count; k++)
+    if ((fh = fs_open_temp(score_file(set))))
     {
-        const level_record *level = state.level_v + k;
+        for (int k = 0; k < set->count; k++)
+        {
+            const level_record *level = state.level_v + k;
 
-        fs_putc(level->locked ? 'L' : level->completed ? 'C' : 'O', fh);
+            fs_putc(level->locked ? 'L' : level->completed ? 'C' : 'O', fh);
+        }
+        fs_putc('\n', fh);
+
+        put_score(fh, &set->time_hs);
+        put_score(fh, &set->coin_hs);
+
+        for (int k = 0; k < set->count; k++)
+        {
+            const level_record *level = state.level_v + k;
+
+            put_score(fh, &level->time_hs);
+            put_score(fh, &level->goal_hs);
+            put_score(fh, &level->coin_hs);
+        }
+
+        if (fs_commit(fh))
+        {
+            state.unsaved = 0;
+            return 1;
+        }
     }
-    fs_putc('\n', fh);
 
-    put_score(fh, &set->time_hs);
-    put_score(fh, &set->coin_hs);
+    fprintf(stderr, "Failure to save user score file '%s'\n", score_file(set));
+    state.unsaved = 1;
+    return 0;
+}
 
-    for (int k = 0; k < set->count; k++)
-    {
-        const level_record *level = state.level_v + k;
-
-        put_score(fh, &level->time_hs);
-        put_score(fh, &level->goal_hs);
-        put_score(fh, &level->coin_hs);
-    }
-
-    return fs_commit(fh);
+// Scores no save could write yet get one more try before the records that
+// hold them are dropped.
+static void store_unsaved(void)
+{
+    if (state.unsaved)
+        set_store_hs();
 }
 
 void set_cheat(void)

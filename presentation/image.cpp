@@ -220,7 +220,9 @@ int image_snap(const char *path)
     png_bytep *volatile rows = NULL;
     GLubyte   *volatile p = NULL;
 
-    if (w <= 0 || h <= 0 || !(fh = fs_open(path, "w")))
+    // Written beside its name and renamed once whole: a full disk leaves no
+    // broken picture.
+    if (w <= 0 || h <= 0 || !(fh = fs_open_temp(path)))
         return 0;
 
     if (!(png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL)) ||
@@ -261,5 +263,5 @@ int image_snap(const char *path)
     free(rows);
     free(p);
     png_destroy_write_struct(&png, &info);
-    return fs_close(fh) ? 1 : 0;
+    return fs_commit(fh) ? 1 : 0;
 }

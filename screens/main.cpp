@@ -15,6 +15,7 @@
 #include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/progress.h"
+#include "game/set.h"
 #include "presentation/audio.h"
 #include "presentation/image.h"
 #include "presentation/state.h"
@@ -152,6 +153,9 @@ void main_migrate(void)
     migrate_files("Replays", is_replay, 0, "");
     migrate_files("Scores", is_score, SCORE_PREFIX_LEN, ".txt");
     fs_mkdir("Screenshots");
+
+    // What a crash left of the last attempt's recording.
+    demo_recover(DEMO_LAST);
 }
 
 int shot(void)
@@ -511,6 +515,9 @@ int main(int argc, char **argv)
     tilt_free();
     SDL_Quit();
     config_save();
+
+    // Scores a full disk refused get a last try, as the settings do.
+    set_quit();
     fs_quit();
     return 0;
 }

@@ -36,7 +36,9 @@ int is_score(dir_item *item);
 
 // Creates "Replays", "Scores" and "Screenshots" in the user directory and
 // moves old replay and score files into the first two. A file whose new
-// name is taken stays where it is, so a newer file is never replaced.
+// name is taken stays where it is, so a newer file is never replaced. A
+// recording of the last attempt that a crash cut short becomes the "Last"
+// replay, unless that one is newer.
 void main_migrate(void);
 
 // The first screen for a replay named on the command line: its folder

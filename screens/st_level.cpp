@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "core/config.h"
+#include "game/demo.h"
 #include "game/game_client.h"
 #include "game/game_draw.h"
 #include "game/game_server.h"
@@ -17,6 +18,29 @@
 
 #define LEVEL_TEXT_MAX 512          // bytes of the title and subtitle texts
 
+static struct
+{
+    int warned;                     // 1 once the player knows attempts go unrecorded
+} level;
+
+// An attempt the user directory would not take a replay of is played
+// unrecorded; the player hears of it once, until a recording works again.
+static int level_warn(void)
+{
+    if (demo_file())
+    {
+        level.warned = 0;
+        return 0;
+    }
+    if (level.warned)
+        return 0;
+
+    fprintf(stderr, "Failure to record replay '%s/%s%s': replays and scores cannot be saved\n",
+            DEMO_DIR, DEMO_LAST, DEMO_EXT);
+    level.warned = 1;
+    return 1;
+}
+
 static int level_enter(void)
 {
     const int i = curr_level();
@@ -25,6 +49,7 @@ static int level_enter(void)
     const char *set = set_name(curr_set());
     char title[LEVEL_TEXT_MAX];
     char subtitle[LEVEL_TEXT_MAX];
+    const int warn = level_warn();
     int id, jd, kd;
 
     snprintf(title, sizeof title, bonus ? "Bonus Level %s" : "Level %s",
@@ -56,6 +81,13 @@ static int level_enter(void)
 
         gui_space(id);
         gui_multi(id, msg, GUI_FONT_SMALL, GUI_CORNER_ALL, gui_wht, gui_wht);
+
+        if (warn)
+        {
+            gui_space(id);
+            gui_label(id, "Replays and scores cannot be saved", GUI_FONT_SMALL, GUI_CORNER_ALL,
+                      gui_red, gui_red);
+        }
         gui_layout(id, 0, 0);
     }
 

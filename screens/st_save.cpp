@@ -60,7 +60,10 @@ int goto_save(screen_state *ok, screen_state *cancel)
 
     save.ok_state     = ok;
     save.cancel_state = cancel;
-    save.failed       = 0;
+
+    // An attempt whose recording did not reach the disk leaves nothing to
+    // save: the heading says so from the start.
+    save.failed = !demo_saved();
 
     return goto_state(&st_save);
 }

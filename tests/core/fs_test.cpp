@@ -10,6 +10,7 @@
 #include "core/common.h"
 #include "core/fs.h"
 #include "support/corefs_files.h"
+#include "support/disk_full.h"
 
 // Each case runs in a process of its own, so every fixture starts PhysicsFS
 // afresh with a scratch data folder on the search path and a scratch user
@@ -478,6 +479,71 @@ TEST_F(Fs, CommitReplacesTheTargetOnlyWhenComplete)
 
     EXPECT_EQ(fs_open_temp("../outside"), nullptr);
     EXPECT_EQ(fs_open_temp("/abs"), nullptr);
+}
+
+// A save that the disk cuts short fails whole: the old file stays, the
+// temporary one goes, the file is let go of, and once there is room again
+// the next save succeeds. The cases cut a write that goes straight to the
+// disk, the last flush of buffered bytes, and the first byte.
+TEST_F(Fs, CommitOnAFullDiskFailsAndLetsGoOfTheFile)
+{
+    struct { size_t size; rlim_t room; } cases[] = {
+        { 20000, 10000 },
+        {   100,    50 },
+        {    10,     0 },
+    };
+    mount_both();
+
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes on a disk with room for " +
+                     std::to_string(c.room));
+        write_host_file(user + "/tiltoramarc", "old");
+        const std::string text(c.size, 'n');
+        const int fds = open_descriptors();
+
+        {
+            disk_full full(c.room);
+            fs_file fh = fs_open_temp("tiltoramarc");
+
+            ASSERT_NE(fh, nullptr);
+            fs_write(text.data(), 1, (int) text.size(), fh);
+            EXPECT_EQ(fs_commit(fh), 0);
+        }
+        EXPECT_EQ(open_descriptors(), fds);
+        EXPECT_EQ(read_host_file(user + "/tiltoramarc"), "old");
+        EXPECT_FALSE(host_file_exists(user + "/tiltoramarc.tmp"));
+
+        fs_file fh = fs_open_temp("tiltoramarc");
+        ASSERT_NE(fh, nullptr);
+        fs_write(text.data(), 1, (int) text.size(), fh);
+        EXPECT_EQ(fs_commit(fh), 1);
+        EXPECT_EQ(read_host_file(user + "/tiltoramarc"), text);
+    }
+}
+
+// A plain write handle closed on a full disk says so, and is gone all the
+// same: closing it again is no business of the caller's.
+TEST_F(Fs, CloseOnAFullDiskFailsAndLetsGoOfTheFile)
+{
+    mount_both();
+    const int fds = open_descriptors();
+
+    {
+        disk_full full(50);
+        fs_file fh = fs_open("shot.png", "w");
+
+        ASSERT_NE(fh, nullptr);
+        EXPECT_EQ(fs_puts(std::string(100, 'p').c_str(), fh), 0);
+        EXPECT_EQ(fs_close(fh), 0);
+    }
+    EXPECT_EQ(open_descriptors(), fds);
+
+    fs_file fh = fs_open("small", "w");
+    ASSERT_NE(fh, nullptr);
+    fs_puts("whole", fh);
+    EXPECT_EQ(fs_close(fh), 1);
+    EXPECT_EQ(read_host_file(user + "/small"), "whole");
 }
 
 TEST_F(Fs, BaseDirectoryEndsWithTheSeparator)

@@ -24,6 +24,8 @@
 #   e2e_move X Y            moves the pointer there
 #   e2e_wait SECONDS        lets the game run
 #   e2e_shot NAME           saves the screen as SHOT_DIR/NAME.png (F10)
+#   e2e_grab NAME           the same, taken from the X server: for a game
+#                           that cannot write its own screenshots
 #   e2e_quit                asks the program to end, as closing its window does
 #   e2e_wait_exit STATUS    waits for the program's end and checks its status
 #   e2e_file PATH           fails unless PATH exists in the user directory
@@ -34,12 +36,18 @@
 #   e2e_level_set ID NAME LEVEL...
 #                           a set of the test levels LEVEL (built fixtures,
 #                           without ".sol"), the only set of the set list
+#   e2e_lane_intro          from the title to the intro of the lane of a
+#                           set made by e2e_level_set (the player known)
+#   e2e_lane_goal           from that intro into play, the ball rolled into
+#                           the lane's goal
 #   e2e_replay_plays NAME   fails unless the replay NAME plays back, through
 #                           the game's replay code, to the end its header names
 #   e2e_fail MESSAGE        ends the scenario as failed
 #
 # E2E_SETTLE is how many seconds e2e_start lets the first screen run before
-# it returns (default 1); 0 catches what a screen shows at once.
+# it returns (default 1); 0 catches what a screen shows at once. E2E_PREFIX
+# is put before the program when it starts (a command that execs it, such as
+# prlimit or setpriv), empty by default.
 
 set -u
 
@@ -53,6 +61,7 @@ E2E_PID=""
 E2E_XVFB=""
 E2E_WINDOW=""
 E2E_SETTLE=1                        # seconds e2e_start lets the first screen run
+E2E_PREFIX=""                       # words before the program at its start
 
 e2e_cleanup() {
     [ -n "$E2E_PID" ] && kill "$E2E_PID" 2>/dev/null
@@ -128,7 +137,8 @@ e2e_find_window() {
 e2e_launch() {
     # The pointer is parked in the corner: a pointer over a menu moves its focus.
     xdotool mousemove 0 0
-    "$E2E_DIR/tiltorama" "$@" >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr" &
+    # shellcheck disable=SC2086
+    $E2E_PREFIX "$E2E_DIR/tiltorama" "$@" >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr" &
     E2E_PID=$!
 
     tries=0
@@ -174,18 +184,29 @@ e2e_click() {
 
 # The game writes its own screenshot of the frame shown; the harness files
 # it under the scenario's name for it.
+# A picture is written under a temporary name first: only whole ones count.
+e2e_pictures() {
+    ls "$E2E_USER/Screenshots" 2>/dev/null | grep '\.png$'
+}
+
 e2e_shot() {
-    before=$(ls "$E2E_USER/Screenshots" 2>/dev/null | wc -l)
+    before=$(e2e_pictures | wc -l)
     e2e_key F10
     tries=0
-    while [ "$(ls "$E2E_USER/Screenshots" 2>/dev/null | wc -l)" -le "$before" ]; do
+    while [ "$(e2e_pictures | wc -l)" -le "$before" ]; do
         tries=$((tries + 1))
         [ $tries -gt 100 ] && e2e_fail "no screenshot for $1"
         sleep 0.1
     done
-    latest=$(ls "$E2E_USER/Screenshots" | sort | tail -n 1)
+    latest=$(e2e_pictures | sort | tail -n 1)
     sleep 0.2
     cp "$E2E_USER/Screenshots/$latest" "$E2E_SHOTS/$1.png"
+    echo "e2e: screenshot $E2E_SHOTS/$1.png"
+}
+
+e2e_grab() {
+    "${E2E_GRAB:?window grabber}" "$E2E_WINDOW" "$E2E_SHOTS/$1.png" ||
+        e2e_fail "no picture of the window for $1"
     echo "e2e: screenshot $E2E_SHOTS/$1.png"
 }
 
@@ -238,6 +259,24 @@ e2e_level_set() {
     e2e_user_file "$E2E_DIR/set" "set-$id.txt"
     echo "set-$id.txt" >"$E2E_DIR/set"
     e2e_user_file "$E2E_DIR/set" sets.txt
+}
+
+e2e_lane_intro() {
+    e2e_click 400 237               # Play
+    e2e_wait 1
+    e2e_click 220 110               # the lane's set
+    e2e_wait 1
+    e2e_click 75 100                # its one level
+    e2e_wait 1
+}
+
+# Forward: the floor tilts away from the camera, and the ball rolls along
+# the lane into the goal.
+e2e_lane_goal() {
+    e2e_click 400 300               # the intro
+    e2e_click 400 300               # "Ready?", straight into play
+    xdotool mousemove_relative -- 0 -60
+    e2e_wait 7
 }
 
 # The check prints "header STATUS COINS TIME" and "playback STATUS COINS

@@ -9,16 +9,8 @@ printf 'set-lane.txt\n' >"$E2E_USER/sets.txt"
 printf 'Lane\nA lane to roll along\nlane\nshot/lane.jpg\n\ne2e_lane.sol\n' >"$E2E_USER/set-lane.txt"
 
 e2e_start
-e2e_click 400 237                   # Play
-e2e_wait 1
-e2e_click 220 110                   # the lane's set
-e2e_wait 1
-e2e_click 75 100                    # its one level
-e2e_wait 1
-e2e_click 400 300                   # the intro
-e2e_click 400 300                   # "Ready?"
-xdotool mousemove_relative -- 0 -60
-e2e_wait 7
+e2e_lane_intro
+e2e_lane_goal
 e2e_shot 01-goal
 
 # The entry proposes the set and level; the typed name loses "/" and ":".

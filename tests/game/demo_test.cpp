@@ -3,8 +3,12 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "core/binary.h"
 #include "demo_play.h"
+#include "support/disk_full.h"
 #include "game/demo.h"
 #include "game/demo_dir.h"
 #include "game/level.h"
@@ -344,6 +348,59 @@ TEST_F(Demo, PreviousReplayStaysWholeUntilTheNewRecordingStops)
     EXPECT_EQ(update_ends("Replays/Last.tlr").size(), 31u);
 }
 
+// An attempt whose replay does not reach the disk (the disk is full, or
+// the folder refuses the file) is played all the same, but the "Last"
+// replay of the attempt before it is never offered or saved in its place;
+// once the disk takes files again the next attempt is saved as usual.
+TEST_F(Demo, AttemptThatCouldNotBeRecordedIsNeverSavedAsAnOlderReplay)
+{
+    enum { DISK_FULL, FOLDER_REFUSES };
+    const int hows[] = { DISK_FULL, FOLDER_REFUSES };
+    const std::string old = header_bytes(sample()) + "\x01\x00\x00";
+    level_record level;
+
+    ASSERT_EQ(level_load("server_run.sol", &level), 1);
+
+    for (int how : hows)
+    {
+        SCOPED_TRACE(how == DISK_FULL ? "disk full" : "folder refuses");
+        put("Replays/Last.tlr", old);
+        const int fds = open_descriptors();
+
+        if (how == DISK_FULL)
+        {
+            disk_full full(2000);
+            ASSERT_EQ(demo_play_init("Last", &level, MODE_NORMAL, 0, 0, 0, 0, 2, 0), 1);
+            EXPECT_NE(demo_file(), nullptr);
+            play_attempt(-32767, 0, 60, 0);
+            EXPECT_EQ(demo_play_stop(), 0);
+        }
+        else
+        {
+            make_host_dir(host("Replays/Last.tlr.tmp"));
+            ASSERT_EQ(demo_play_init("Last", &level, MODE_NORMAL, 0, 0, 0, 0, 2, 0), 1);
+            EXPECT_EQ(demo_file(), nullptr);
+            play_attempt(-32767, 0, 60, 0);
+            EXPECT_GT(curr_clock(), 0);
+            EXPECT_EQ(demo_play_stop(), 0);
+            rmdir(host("Replays/Last.tlr.tmp").c_str());
+        }
+
+        EXPECT_EQ(open_descriptors(), fds);
+        EXPECT_EQ(demo_saved(), 0);
+        EXPECT_EQ(demo_rename("Mine"), 0);
+        EXPECT_EQ(get("Replays/Last.tlr"), old);
+        EXPECT_FALSE(exists("Replays/Mine.tlr"));
+        EXPECT_FALSE(exists("Replays/Last.tlr.tmp"));
+
+        record_run(0);
+        EXPECT_EQ(demo_saved(), 1);
+        EXPECT_EQ(demo_rename("Mine"), 1);
+        EXPECT_NE(get("Replays/Mine.tlr"), old);
+        remove(host("Replays/Mine.tlr").c_str());
+    }
+}
+
 TEST_F(Demo, CutReplayPlaysUpToItsLastWholeUpdate)
 {
     record_run(30);
@@ -374,6 +431,76 @@ TEST_F(Demo, CutReplayPlaysUpToItsLastWholeUpdate)
             ASSERT_EQ(snap_diff(full[n], b[n]), "") << "update " << n;
         EXPECT_EQ(demo_replay_step(), 0);
     }
+}
+
+// A recording that a crash cut short, its result never written and its
+// last update half there, becomes the "Last" replay at the next start:
+// aborted, with the clock and coins of its last whole update, playing back
+// as far as the recording went. A "Last" replay newer than it, or a file
+// that is no recording, is left alone.
+TEST_F(Demo, RecordingACrashCutShortBecomesTheLastReplay)
+{
+    namespace fsys = std::filesystem;
+    record_run(0);
+    const std::string whole = get("Replays/Last.tlr");
+    const std::vector<int> ends = update_ends("Replays/Last.tlr");
+    const std::vector<client_snap> full = play_back("Replays/Last.tlr");
+    ASSERT_GT(ends.size(), 20u);
+
+    std::string crashed = whole.substr(0, (size_t) ends[10] + 3);
+    crashed.replace(8, 12, std::string(12, '\0'));
+    const std::string older = header_bytes(sample()) + "\x01\x00\x00";
+
+    enum { NONE, OLDER, NEWER };
+    const struct { const char *what; int last; std::string temp; bool made; } cases[] = {
+        { "no replay before",       NONE,  crashed,  true },
+        { "an older replay",        OLDER, crashed,  true },
+        { "a newer replay",         NEWER, crashed,  false },
+        { "no recording",           OLDER, "\xAFTLR", false },
+    };
+
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        remove(host("Replays/Last.tlr").c_str());
+        put("Replays/Last.tlr.tmp", c.temp);
+        const auto now = fsys::last_write_time(host("Replays/Last.tlr.tmp"));
+        if (c.last != NONE)
+        {
+            put("Replays/Last.tlr", older);
+            fsys::last_write_time(host("Replays/Last.tlr"),
+                                  now + std::chrono::seconds(c.last == NEWER ? 10 : -10));
+        }
+
+        EXPECT_EQ(demo_recover("Last"), c.made ? 1 : 0);
+
+        if (!c.made)
+        {
+            EXPECT_EQ(get("Replays/Last.tlr.tmp"), c.temp);
+            EXPECT_EQ(exists("Replays/Last.tlr"), c.last != NONE);
+            if (c.last != NONE)
+            {
+                EXPECT_EQ(get("Replays/Last.tlr"), older);
+            }
+            continue;
+        }
+
+        EXPECT_FALSE(exists("Replays/Last.tlr.tmp"));
+        EXPECT_EQ(get("Replays/Last.tlr").size(), (size_t) ends[10]);
+
+        replay_record *r = demo_load("Replays/Last.tlr");
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->status, STATUS_NONE);
+        EXPECT_EQ(r->time, (int) ((double) full[10].timer * 100.0));
+        EXPECT_EQ(r->coins, full[10].coins);
+        demo_free(r);
+
+        const std::vector<client_snap> b = play_back("Replays/Last.tlr");
+        ASSERT_EQ(b.size(), 10u);
+        for (size_t n = 0; n < b.size(); n++)
+            ASSERT_EQ(snap_diff(full[n], b[n]), "") << "update " << n;
+    }
+    remove(host("Replays/Last.tlr.tmp").c_str());
 }
 
 TEST_F(Demo, ReplayThatCannotBePlayedLeavesNothingOpen)

@@ -4,6 +4,7 @@
 
 #include "game/level.h"
 #include "game/set.h"
+#include "support/disk_full.h"
 
 typedef LogicFiles Set;
 
@@ -279,6 +280,56 @@ TEST_F(SetWithLevels, StoredScoresReadBackWhole)
     }
     EXPECT_STREQ(get_level(1)->time_hs.player[0], "");
     EXPECT_STREQ(get_level(4)->coin_hs.player[2], "J\xC3\xBCrgen");
+}
+
+// A new record that a full disk refuses is said on the error stream and
+// stays in memory; it reaches the file at the next save, or, when none
+// comes, before the set's records are dropped (the set entered again, or
+// the list freed).
+TEST_F(SetWithLevels, ScoresTheDiskRefusedAreReportedAndWrittenLater)
+{
+    enum { NEXT_SAVE, SET_AGAIN, LIST_FREED };
+    const struct { int how; const char *what; } cases[] = {
+        { NEXT_SAVE,  "the next save" },
+        { SET_AGAIN,  "the set entered again" },
+        { LIST_FREED, "the list freed" },
+    };
+
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        put_scores("Scores/five.txt", "OLLLL");
+        const std::string old = get("Scores/five.txt");
+        ASSERT_EQ(set_init(), 1);
+        set_goto(0);
+        config_set_s(CONFIG_PLAYER, "Ada");
+        int time_rank, coin_rank;
+        ASSERT_EQ(level_score_update(0, 5, 3, &time_rank, nullptr, &coin_rank), 1);
+
+        testing::internal::CaptureStderr();
+        {
+            disk_full full(100);
+            EXPECT_EQ(set_store_hs(), 0);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Failure to save user score file 'Scores/five.txt'\n");
+        EXPECT_EQ(get("Scores/five.txt"), old);
+        EXPECT_FALSE(exists("Scores/five.txt.tmp"));
+
+        if (c.how == NEXT_SAVE)
+        {
+            EXPECT_EQ(set_store_hs(), 1);
+        }
+        if (c.how == SET_AGAIN)
+        {
+            set_goto(0);
+            EXPECT_EQ(get_level(0)->time_hs.time[0], 5);
+        }
+        if (c.how == LIST_FREED)
+            set_quit();
+
+        EXPECT_EQ(split_lines(get("Scores/five.txt"))[7], "5 3 Ada");
+    }
 }
 
 TEST_F(SetWithLevels, CheatModeKeepsItsOwnScoreFile)

@@ -1,6 +1,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -9,6 +11,7 @@
 #include "core/fs.h"
 #include "presentation/base_image.h"
 #include "presentation/image.h"
+#include "support/disk_full.h"
 #include "support/image_fixtures.h"
 #include "image_window.h"
 
@@ -347,6 +350,26 @@ TEST_F(Image, ScreenshotIsAnUprightRgbPngOfTheShownFrame)
             ASSERT_EQ(memcmp(p, want, 3), 0) << r << "," << c;
         }
     EXPECT_EQ(glGetError(), (GLenum) GL_NO_ERROR);
+}
+
+// A screenshot the disk has no room for leaves no broken picture behind,
+// and the next one, with room again, is whole.
+TEST_F(Image, ScreenshotOnAFullDiskLeavesNoFile)
+{
+    paint_quarters(101, 61);
+    SDL_GL_SwapBuffers();
+
+    {
+        disk_full full(60);
+        EXPECT_EQ(image_snap("full.png"), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(image_scratch_path("full.png")));
+    EXPECT_FALSE(std::filesystem::exists(image_scratch_path("full.png.tmp")));
+
+    ASSERT_EQ(image_snap("full.png"), 1);
+    int fw, fh;
+    std::vector<unsigned char> rgb;
+    EXPECT_TRUE(png_decode_rgb(image_scratch_path("full.png"), &fw, &fh, &rgb));
 }
 
 TEST_F(Image, ScreenshotIntoAMissingFolderWritesNothing)

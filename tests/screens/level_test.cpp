@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "game/progress.h"
 #include "presentation/gui.h"
 #include "presentation/state.h"
+#include "screens/st_goal.h"
 #include "screens/st_level.h"
 #include "screens/st_over.h"
 #include "screens/st_play.h"
@@ -126,6 +129,48 @@ TEST_F(Intro, ExitAbandonsTheLevelWithoutBookingIt)
 
     run(0.1f);
     EXPECT_EQ(curr_state(), &st_start);
+}
+
+// A user directory that takes no replay: the level starts all the same,
+// unrecorded, and the intro says once, as the error stream does, that
+// nothing will be saved; the goal offers no replay to save. Once a
+// recording works again, the next refusal is told again.
+TEST_F(Intro, AttemptWithoutAReplayStartsAndTheWarningComesOnce)
+{
+    const std::string blocker = render_scratch() + "/Replays/Last.tlr.tmp";
+    const char *warning = "Replays and scores cannot be saved";
+    const char *message = "Failure to record replay 'Replays/Last.tlr': "
+                          "replays and scores cannot be saved\n";
+
+    std::filesystem::create_directories(blocker);
+
+    testing::internal::CaptureStderr();
+    start(SET_PLAY, PLAY_SLOPE, MODE_NORMAL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
+    EXPECT_TRUE(shows(warning, GUI_FONT_SMALL));
+    EXPECT_EQ(demo_file(), nullptr);
+
+    into_play();
+    ASSERT_TRUE(run(15.0f, &st_goal));
+    EXPECT_FALSE(screens_find_token(curr_state()->gui, 3)) << "Save Replay";
+
+    testing::internal::CaptureStderr();
+    start(SET_PLAY, PLAY_SLOPE, MODE_NORMAL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(shows(warning, GUI_FONT_SMALL));
+
+    std::filesystem::remove(blocker);
+    start(SET_PLAY, PLAY_SLOPE, MODE_NORMAL);
+    EXPECT_NE(demo_file(), nullptr);
+    EXPECT_FALSE(shows(warning, GUI_FONT_SMALL));
+    progress_stop();
+
+    std::filesystem::create_directories(blocker);
+    testing::internal::CaptureStderr();
+    start(SET_PLAY, PLAY_SLOPE, MODE_NORMAL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
+    EXPECT_TRUE(shows(warning, GUI_FONT_SMALL));
+    std::filesystem::remove(blocker);
 }
 
 } // namespace

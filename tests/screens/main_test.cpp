@@ -13,6 +13,10 @@
 #include "core/fs.h"
 #include "presentation/state.h"
 #include "screens/main.h"
+#include "game/demo.h"
+#include "game/demo_dir.h"
+#include "game/game_common.h"
+#include "replay_fixture.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -209,6 +213,32 @@ TEST_F(Migration, FileInTheWayOfAFolderMovesNothingIntoIt)
 
     EXPECT_EQ(get("Replays"), "a file, not a folder");
     EXPECT_EQ(get("old.tlr"), "replay");
+}
+
+// A start after a crash in the middle of an attempt: what was recorded of
+// it becomes the "Last" replay, which the replay list then holds.
+class CrashStart : public ScreensTest {};
+
+TEST_F(CrashStart, RecordingACrashCutShortIsListedAsTheLastReplay)
+{
+    replay_make(DEMO_LAST, REPLAY_FALL_OUT);
+    std::string bytes = replay_bytes(replay_host(DEMO_LAST));
+    ASSERT_GT(bytes.size(), 100u);
+    bytes.replace(8, 12, std::string(12, '\0'));
+    std::filesystem::remove(replay_host(DEMO_LAST));
+    std::ofstream(replay_host(DEMO_LAST) + ".tmp", std::ios::binary)
+        << bytes.substr(0, bytes.size() - 5);
+
+    main_migrate();
+
+    array *items = demo_dir_scan();
+    ASSERT_EQ(array_len(items), 1);
+    const replay_record *r = (const replay_record *) ((dir_item *) array_get(items, 0))->data;
+    EXPECT_STREQ(r->name, DEMO_LAST);
+    EXPECT_EQ(r->status, STATUS_NONE);
+    EXPECT_GT(r->time, 100);
+    demo_dir_free(items);
+    EXPECT_FALSE(std::filesystem::exists(replay_host(DEMO_LAST) + ".tmp"));
 }
 
 // The step clock.

@@ -23,6 +23,7 @@
 #include "replay_fixture.h"
 #include "screens/st_save.h"
 #include "screens_fixture.h"
+#include "support/disk_full.h"
 
 namespace fsys = std::filesystem;
 
@@ -323,6 +324,50 @@ TEST_F(Save, FailedRenameIsReportedAndTheEntryStays)
             EXPECT_TRUE(saved_as(std::string(c.name) + "2"));
         }
     }
+}
+
+// The replay of an attempt that the disk was too full to take: the entry
+// says "Replay Not Saved" from the start, a save keeps saying so, and the
+// "Last" replay of the attempt before stays as it was under its own name.
+TEST_F(Save, AttemptTheDiskDidNotTakeCannotBeSavedUnderAnyName)
+{
+    script s;
+    script_result res = {};
+    char err[SCRIPT_ERROR_MAX] = "";
+
+    ASSERT_EQ(script_parse(&s, "level map-hard/01.sol\nat 0.8 end\n", DEMO_LAST, err), 1) << err;
+    {
+        disk_full full(1000);
+        EXPECT_EQ(script_record(&s, DEMO_LAST, &res, err), 0);
+    }
+    game_client_gl(1);
+    EXPECT_EQ(replay_bytes(replay_host(DEMO_LAST)), last);
+
+    goto_save(&st_saved, &st_cancelled);
+    EXPECT_NE(replay_label("Replay Not Saved", GUI_FONT_MEDIUM), 0);
+    clear();
+    type_text("Mine");
+
+    testing::internal::CaptureStderr();
+    press_save();
+    const std::string out = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(curr_state(), &st_save);
+    EXPECT_NE(replay_label("Replay Not Saved", GUI_FONT_MEDIUM), 0);
+    EXPECT_NE(out.find("Failure to save replay 'Mine'"), std::string::npos) << out;
+    EXPECT_FALSE(replay_on_disk("Mine"));
+    EXPECT_EQ(replay_bytes(replay_host(DEMO_LAST)), last);
+
+    // The next attempt that reaches the disk is saved as usual.
+    replay_make(DEMO_LAST, REPLAY_ABORTED);
+    last = replay_bytes(replay_host(DEMO_LAST));
+    goto_save(&st_saved, &st_cancelled);
+    EXPECT_NE(replay_label("Replay Name", GUI_FONT_MEDIUM), 0);
+    clear();
+    type_text("Mine");
+    press_save();
+    EXPECT_EQ(curr_state(), &st_saved);
+    EXPECT_TRUE(saved_as("Mine"));
 }
 
 // Pictures of the two screens over the title level, for a person to look
