@@ -65,8 +65,15 @@ TEST_F(BackgroundLevels, ShowPicturesInFrontOfTheSky)
     }
 }
 
-// Upright billboards at one distance that go round the horizon leave no
-// gap between neighbours: each covers the angle to the next.
+static float across(const sol_billboard *b)
+{
+    return b->d * cosf(b->rx[0] * (float) M_PI / 180);
+}
+
+// Upright billboards at one distance and tilt that go round the horizon
+// leave no gap between neighbours: each covers the angle to the next, at
+// the distance across to where it stands (a ring below the horizon stands
+// nearer than its distance along its tilt).
 TEST_F(BackgroundLevels, RingsCloseRoundTheHorizon)
 {
     int rings = 0;
@@ -76,12 +83,13 @@ TEST_F(BackgroundLevels, RingsCloseRoundTheHorizon)
         sol_file f = {};
         ASSERT_EQ(sol_load_only_file(&f, name.c_str()), 1);
 
-        std::map<float, std::vector<const sol_billboard *>> by_dist;
+        // A ring: one distance, one tilt.
+        std::map<std::pair<float, float>, std::vector<const sol_billboard *>> rings_of;
         for (int i = 0; i < f.rc; i++)
             if (f.rv[i].fl & 1)
-                by_dist[f.rv[i].d].push_back(&f.rv[i]);
+                rings_of[{ f.rv[i].d, f.rv[i].rx[0] }].push_back(&f.rv[i]);
 
-        for (auto &e : by_dist)
+        for (auto &e : rings_of)
         {
             std::vector<const sol_billboard *> &ring = e.second;
             if (ring.size() < 8)
@@ -94,8 +102,8 @@ TEST_F(BackgroundLevels, RingsCloseRoundTheHorizon)
             {
                 const sol_billboard *a = ring[k], *b = ring[(k + 1) % ring.size()];
                 float gap = fmodf(b->ry[0] - a->ry[0] + 360.0f, 360.0f);
-                float half_a = atanf(a->w[0] / 2 / a->d) * 180 / (float) M_PI;
-                float half_b = atanf(b->w[0] / 2 / b->d) * 180 / (float) M_PI;
+                float half_a = atanf(a->w[0] / 2 / across(a)) * 180 / (float) M_PI;
+                float half_b = atanf(b->w[0] / 2 / across(b)) * 180 / (float) M_PI;
                 EXPECT_LE(gap, half_a + half_b + 0.01f) << "at " << a->ry[0] << " degrees";
             }
         }
