@@ -308,7 +308,7 @@ static void draw_band(const image_desc &d, ground_fn at, float *sum)
                     for (int i = 0; i < 3; i++)
                         q[i] += rgba[i] / (down * across);
                 }
-                q[3] += 255.0f * paint_smooth(0.0f, 0.3f, t) * (1 - paint_smooth(0.8f, 1.0f, t)) / down;
+                q[3] += 255.0f * paint_smooth(0.0f, 0.15f, t) * (1 - paint_smooth(0.8f, 1.0f, t)) / down;
             }
         }
 }
