@@ -202,6 +202,45 @@ static void cloudsea_at(const image_desc &d, float u, float v, float fine, groun
     s->glow = 0;
 }
 
+// Ice floes on a cold sea: plates of ice in shades between "color2" and
+// "lines", covering "clouds" of the water ("color"), with dark cracks and
+// slush at their edges.
+static void floes_at(const image_desc &d, float u, float v, float fine, ground_sample *s)
+{
+    const int n = d.count;
+    noise_cell c = noise_cells(u, v, n, n, 0.9f, seed_of(d, 51));
+    float big  = noise_fbm(u, v, 4, 4, 4, 0.5f, seed_of(d, 52));
+    float keep = noise_rand(c.id, 0, seed_of(d, 53));
+    float tint = noise_rand(c.id, 1, seed_of(d, 53));
+    float snow = noise_fbm(u, v, 8 * n, 8 * n, 2, 0.5f, seed_of(d, 54));
+
+    // Floes crowd where the large pattern is high, and open water between.
+    bool ice = keep < d.clouds + 0.6f * (big - 0.5f);
+    float rim = paint_smooth(0.02f, 0.08f + 0.04f * snow, c.edge);
+
+    // Far off, the floes are smaller than a pixel: ice and water blend into
+    // one grey as the fine detail goes.
+    float water[3], plate[3], blend[3];
+    paint_mix3(d.color, d.color2, d.clouds, blend);
+    paint_mix3(d.color, d.lines, 0.15f * snow * fine, water);
+    paint_mix3(d.color2, d.lines, tint * 0.6f + d.noise * (snow - 0.5f) * fine, plate);
+    paint_mix3(water, blend, 1 - fine, water);
+    paint_mix3(plate, blend, 1 - fine, plate);
+
+    if (!ice)
+    {
+        for (int i = 0; i < 3; i++)
+            s->rgb[i] = water[i];
+        s->h = 0;
+    }
+    else
+    {
+        paint_mix3(water, plate, rim, s->rgb);
+        s->h = rim * (0.5f + 0.5f * tint) * fine;
+    }
+    s->glow = 0;
+}
+
 static const struct
 {
     const char *kind;
@@ -212,6 +251,7 @@ static const struct
     { "canopy",   canopy_at   },
     { "streets",  streets_at  },
     { "cloudsea", cloudsea_at },
+    { "floes",    floes_at    },
 };
 
 bool ground_is_kind(const std::string &kind)

@@ -11,7 +11,7 @@
 // wood, metal, grass, ice, sand, marble, stripes), which tile without a
 // seam; the sky sphere and the pictures of background levels of scenery.h
 // (sky, ridge, skyline, trees, puff, planet, mirror); the ground far below
-// of ground.h (sea, dunes, canopy, streets, cloudsea).
+// of ground.h (sea, dunes, canopy, streets, cloudsea, floes).
 //
 // The model textures are laid on by projection, so a model's centre falls on
 // a corner of the picture: "shift 0.5 0.5" moves a centred pattern there.
@@ -79,7 +79,7 @@ struct image_desc
                                             // and its radius in degrees, 0 for none
     float sun_color[3]   = { 255, 236, 200 };
     float glow      = 0.6f;                 // sky: strength of the light around the sun
-    float clouds    = 0;                    // sky: cloud cover, 0 to 1
+    float clouds    = 0;                    // sky, cloudsea: cloud cover, floes: ice cover, 0 to 1
     float cloud_color[3] = { 255, 255, 255 };   // sky, puff: the lit side of the clouds
     float cloud_dark[3]  = { 170, 180, 200 };   // sky, puff: their shaded side
     int   stars     = 0;                    // sky: stars, spread over the sphere above star_reach
