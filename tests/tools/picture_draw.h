@@ -23,6 +23,14 @@ inline image_pixels picture_draw(const std::string &text)
     return p;
 }
 
+// Whether a description parses and draws; the reason in err when not.
+inline bool picture_accepted(const std::string &text, std::string *err)
+{
+    image_desc d;
+    image_pixels p;
+    return image_parse(text, &d, err) && image_draw(d, &p, err);
+}
+
 // The pixel at column x of row y (top row 0).
 inline const unsigned char *picture_at(const image_pixels &p, int x, int y)
 {
