@@ -7,6 +7,19 @@
 #include "core/solid_phys.h"
 #include "presentation/image.h"
 
+// Decals lie this far in front of the surface under them.
+#define DECAL_OFFSET_FACTOR -1.0f
+#define DECAL_OFFSET_UNITS  -2.0f
+
+// The shadow pass draws the surfaces again over themselves, and where the
+// clip plane that keeps the shadow below the ball cuts a sloped floor, the
+// corners the GL makes there do not give back the floor's depths to the
+// last bit: the shadow lost the depth test in bands. It lies this much in
+// front of the surface it falls on (a decal's offset included), less than
+// a decal's own offset, so that the floor's shadow stays behind a decal.
+#define SHADOW_OFFSET_FACTOR -0.5f
+#define SHADOW_OFFSET_UNITS  -1.0f
+
 // Triangles of one body, in drawing order: its lumps' triangles, then its
 // own. Index ranges come from the file: anything pointing outside its array
 // is skipped rather than trusted.
@@ -157,7 +170,7 @@ const sol_mtrl *sol_draw_mtrl(const sol_file *fp, const sol_mtrl *mp, const sol_
     if (on & MTRL_DECAL)
     {
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -2.0f);
+        glPolygonOffset(DECAL_OFFSET_FACTOR, DECAL_OFFSET_UNITS);
     }
     if (off & MTRL_DECAL)
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -222,11 +235,12 @@ static const sol_mtrl *sol_draw_body(const sol_file *fp, const sol_body *bp,
 
 static void sol_shad_body(const sol_file *fp, const sol_body *bp, int mask, int decal)
 {
+    glEnable(GL_POLYGON_OFFSET_FILL);
     if (decal)
-    {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -2.0f);
-    }
+        glPolygonOffset(DECAL_OFFSET_FACTOR + SHADOW_OFFSET_FACTOR,
+                        DECAL_OFFSET_UNITS + SHADOW_OFFSET_UNITS);
+    else
+        glPolygonOffset(SHADOW_OFFSET_FACTOR, SHADOW_OFFSET_UNITS);
 
     glBegin(GL_TRIANGLES);
     for (int mi = 0; mi < fp->mc; mi++)
@@ -238,8 +252,7 @@ static void sol_shad_body(const sol_file *fp, const sol_body *bp, int mask, int 
     }
     glEnd();
 
-    if (decal)
-        glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 // A list of one class: two body passes, decal and non-decal in the order

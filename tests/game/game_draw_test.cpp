@@ -29,10 +29,10 @@ static const int W = 320, H = 240;
 static const float EYE = 5.0f;
 static const int   UNIT = 51;
 
-// A shadow of our own: black, opaque out to 0.4 of the picture's half
-// width from its middle, clear beyond. Around a ball of radius 0.25 it
-// covers the floor out to 0.4 units.
-static void store_shadow(void)
+// A shadow of our own: black, of the opacity given out to 0.4 of the
+// picture's half width from its middle, clear beyond. Around a ball of
+// radius 0.25 it covers the floor out to 0.4 units.
+static void store_shadow(unsigned char alpha = 255)
 {
     const int n = 32;
     std::vector<unsigned char> px(n * n * 4, 0);
@@ -41,7 +41,7 @@ static void store_shadow(void)
         for (int x = 0; x < n; x++)
         {
             const float dx = (x + 0.5f) / n - 0.5f, dy = (y + 0.5f) / n - 0.5f;
-            px[(y * n + x) * 4 + 3] = (sqrtf(dx * dx + dy * dy) < 0.4f) ? 255 : 0;
+            px[(y * n + x) * 4 + 3] = (sqrtf(dx * dx + dy * dy) < 0.4f) ? alpha : 0;
         }
     ASSERT_TRUE(fs_mkdir("png"));
     ASSERT_EQ(1, render_store_png("png/shadow.png", n, n, px));
@@ -305,4 +305,136 @@ TEST_F(Draw, HostileStateDrawsWithoutHarm)
 
     for (int pose : { POSE_NONE, POSE_LEVEL, POSE_BALL, 7, -1 })
         draw(pose);
+}
+
+// The shadow on slopes, drawn as a player's SDL draws it: into the window
+// library's own framebuffer. The floor rises by the case's slope through
+// the foot of the ball, which rests on it at the origin, and its uphill
+// side rises above the ball's centre; seen from straight above. The
+// shadow darkens to half, once, whatever it falls on: the grey floor, and
+// on the right a white decal on the floor.
+struct slope_case
+{
+    const char *what;
+    float dx, dz;                   // rise of the floor per unit along +x and along -z
+};
+
+static const slope_case slope_cases[] = {
+    { "flat",                      0.0f,  0.0f  },
+    { "a gentle ramp up along -z", 0.0f,  0.25f },
+    { "a ramp up along -z",        0.0f,  0.45f },
+    { "a ramp up along +x",        0.45f, 0.0f  },
+    { "a steep diagonal ramp",    -0.5f,  0.6f  },
+};
+
+class SlopeDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char *was = getenv("SDL12COMPAT_OPENGL_SCALING");
+        had_scaling = was != nullptr;
+        if (was)
+            scaling = was;
+        setenv("SDL12COMPAT_OPENGL_SCALING", "1", 1);
+
+        ASSERT_TRUE(render_open(W, H, nullptr));
+        store_shadow(128);
+        // A cube of half the ball's size leaves the shadow in view round it.
+        store_cube("ball/cube", "ball/cube/cube-solid.sol", 0.5f, 0, 1, 0);
+        config_set_s(CONFIG_BALL_FILE, "ball/cube/cube");
+        config_set_d(CONFIG_WIDTH, W);
+        config_set_d(CONFIG_HEIGHT, H);
+        config_set_d(CONFIG_SHADOW, 1);
+        game_draw_objects_init();
+        game_client_gl(1);
+    }
+    void TearDown() override
+    {
+        game_client_free();
+        game_draw_objects_free();
+        if (had_scaling)
+            setenv("SDL12COMPAT_OPENGL_SCALING", scaling.c_str(), 1);
+        else
+            unsetenv("SDL12COMPAT_OPENGL_SCALING");
+    }
+    bool had_scaling = false;
+    std::string scaling;
+};
+
+// The floor y = h + dx x - dz z from x0 to x1 and z -2 to 2, touching the
+// ball of radius 0.25 at the origin from below.
+static void slope_quad(render_level &L, int mi, const slope_case &k, float x0, float x1)
+{
+    const float l = sqrtf(1 + k.dx * k.dx + k.dz * k.dz);
+    const float h = -0.25f * l;
+    auto y = [&](float x, float z) { return h + k.dx * x - k.dz * z; };
+    const float p[4][3] = {
+        { x0, y(x0, +2), +2 }, { x1, y(x1, +2), +2 }, { x1, y(x1, -2), -2 }, { x0, y(x0, -2), -2 },
+    };
+    const float n[3] = { -k.dx / l, 1 / l, k.dz / l };
+
+    render_quad(L, 0, mi, p, n);
+}
+
+static void store_slope(const slope_case &k)
+{
+    render_level L;
+    const int grey  = render_mtrl(L, 0.5f, 0.5f, 0.5f, 1, MTRL_OPAQUE);
+    const int decal = render_mtrl(L, 1, 1, 1, 1, MTRL_OPAQUE | MTRL_DECAL);
+
+    render_body(L);
+    slope_quad(L, grey, k, -2, 2);
+    slope_quad(L, decal, k, 0, 2);
+
+    sol_ball ball;
+    memset(&ball, 0, sizeof (ball));
+    ball.r = 0.25f;
+    ball.e[0][0] = ball.e[1][1] = ball.e[2][2] = 1.0f;
+    ball.E[0][0] = ball.E[1][1] = ball.E[2][2] = 1.0f;
+    L.uv.push_back(ball);
+
+    ASSERT_EQ(1, render_store(L, "slope.sol"));
+}
+
+// Every pixel of a ring between the cube and the shadow's soft rim is
+// half as bright as the surface under it. Striped shadows leave bands of
+// the ring at full brightness; a shadow laid twice makes it darker.
+TEST_F(SlopeDraw, ShadowLiesWholeOnAnySlope)
+{
+    for (const slope_case &k : slope_cases)
+    {
+        store_slope(k);
+        ASSERT_EQ(1, game_client_init("slope.sol"));
+        queue_cmd(CMD_VIEW_POSITION, { wf(0), wf(EYE), wf(0) });
+        queue_cmd(CMD_VIEW_CENTER, { wf(0), wf(0), wf(0) });
+        queue_cmd(CMD_VIEW_BASIS, { wf(1), wf(0), wf(0), wf(0), wf(0), wf(-1) });
+        game_client_step(nullptr);
+        game_kill_fade();
+
+        glClearColor(0, 0, 1, 1);
+        video_clear();
+        game_draw(POSE_NONE, 0.0f);
+        EXPECT_EQ("", render_state_diff()) << k.what;
+
+        int wrong[2] = { 0, 0 }, all[2] = { 0, 0 };
+        for (int y = -UNIT; y <= UNIT; y++)
+            for (int x = -UNIT; x <= UNIT; x++)
+            {
+                const float d = sqrtf((float) (x * x + y * y)) / UNIT;
+                if (d < 0.2f || d > 0.33f || abs(x) < 2)
+                    continue;
+                const int on_decal = x > 0;
+                const int want = on_decal ? 128 : 64;
+                const render_rgb c = render_pixel(W / 2 + x, H / 2 + y);
+                all[on_decal]++;
+                if (abs(c.r - want) > 4 || abs(c.g - want) > 4 || abs(c.b - want) > 4)
+                    wrong[on_decal]++;
+            }
+        EXPECT_EQ(0, wrong[0]) << k.what << ": " << wrong[0] << " of " << all[0]
+                               << " pixels of the shadow on the floor are wrong";
+        EXPECT_EQ(0, wrong[1]) << k.what << ": " << wrong[1] << " of " << all[1]
+                               << " pixels of the shadow on the decal are wrong";
+        game_client_free();
+    }
 }

@@ -11,8 +11,10 @@
 #include "core/config.h"
 #include "core/fs.h"
 #include "game/game_client.h"
+#include "game/game_draw.h"
 #include "presentation/gui.h"
 #include "presentation/state.h"
+#include "presentation/video.h"
 #include "screens/st_ball.h"
 #include "screens/st_conf.h"
 #include "screens/st_title.h"
@@ -260,6 +262,44 @@ TEST_F(Ball, DemoRollsTheBallAndStartsAgainWhenItEnds)
 
     EXPECT_GT(farthest, 1.0f);
     EXPECT_TRUE(again);
+    EXPECT_EQ(curr_state(), &st_ball);
+}
+
+// Over a whole loop of the demo and into the next, what the screen draws of
+// it over the menu, the demo's pose of the scene, is the ball and its
+// shadow: never the yellow of an open goal's beam or of the stars round it.
+TEST_F(Ball, DemoShowsNothingButTheBallAndItsShadow)
+{
+    enter(BASIC);
+    ASSERT_TRUE(game_client_get()->loaded);
+
+    std::vector<unsigned char> px(SCREENS_W * SCREENS_H * 3);
+    int frames = 0;
+
+    for (int i = 0; i < 90 * 25; i++)
+    {
+        st_timer(0.011111111f);
+        if (i % 30)
+            continue;
+
+        glClearColor(0, 0, 0, 1);
+        video_clear();
+        game_draw(POSE_BALL, i / 90.0f);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, SCREENS_W, SCREENS_H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        frames++;
+
+        int yellow = 0;
+        for (size_t k = 0; k < px.size(); k += 3)
+        {
+            const int r = px[k], g = px[k + 1], b = px[k + 2];
+            if (r > 60 && g > 60 && b * 3 < std::min(r, g) * 2 && abs(r - g) * 4 < r + g)
+                yellow++;
+        }
+        EXPECT_EQ(yellow, 0) << "at " << i / 90.0f << " s of the demo";
+    }
+    EXPECT_GT(frames, 60);
     EXPECT_EQ(curr_state(), &st_ball);
 }
 

@@ -1,6 +1,7 @@
 #include "support/render_gl.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <dlfcn.h>
 #include <SDL.h>
 #include <png.h>
@@ -149,9 +150,13 @@ std::string render_state_diff(void)
 render_rgb render_pixel(int x, int y)
 {
     unsigned char p[4] = { 0, 0, 0, 0 };
+    GLint fbo = 0;
 
+    // sdl12-compat's own framebuffer reads from its one colour buffer.
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    if (fbo == 0)
+        glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
     return render_rgb{ p[0], p[1], p[2] };
 }

@@ -43,6 +43,7 @@ TEST(Route, StepsTakeTheirNumbersOptionsAndDefaults)
                           "route heading 135\n",
                           "t.lvs", err), 1) << err;
     ASSERT_EQ(r.steps.size(), 8u);
+    EXPECT_EQ(r.end, ROUTE_END_GOAL);
 
     const route_step &go = r.steps[0];
     EXPECT_EQ(go.kind, ROUTE_GO);
@@ -74,6 +75,14 @@ TEST(Route, StepsTakeTheirNumbersOptionsAndDefaults)
     EXPECT_EQ(r.steps[7].kind, ROUTE_HEADING);
     EXPECT_FLOAT_EQ(r.steps[7].turn, 135.0f);
     EXPECT_FLOAT_EQ(r.steps[7].rate, 1.0f);
+
+    // How the attempt ends is no step, and may stand anywhere.
+    ASSERT_EQ(route_parse(&r, "route end time-out\nroute go 1 2\n", "t.lvs", err), 1) << err;
+    EXPECT_EQ(r.end, ROUTE_END_TIME_OUT);
+    ASSERT_EQ(r.steps.size(), 1u);
+    EXPECT_EQ(r.steps[0].line, 2);
+    ASSERT_EQ(route_parse(&r, "route go 1 2\nroute end goal\n", "t.lvs", err), 1) << err;
+    EXPECT_EQ(r.end, ROUTE_END_GOAL);
 }
 
 TEST(Route, WrongLinesGiveFileLineAndMessage)
@@ -94,6 +103,10 @@ TEST(Route, WrongLinesGiveFileLineAndMessage)
         { "route camera\n", "t.lvs:1: 'camera' takes one of chase, lazy and manual" },
         { "route camera top\n", "t.lvs:1: 'camera' does not understand 'top'" },
         { "route turn 90 rate=11\n", "t.lvs:1: the camera turns at rate 10 at most" },
+        { "route end\n", "t.lvs:1: 'end' takes one of goal and time-out" },
+        { "route end fall-out\n", "t.lvs:1: 'end' does not understand 'fall-out'" },
+        { "route end 3\n", "t.lvs:1: 'end' takes 0 numbers, not 1" },
+        { "route end time-out\nroute end goal\n", "t.lvs:2: the route's end is given twice" },
     };
 
     for (auto &c : cases)
@@ -105,6 +118,7 @@ TEST(Route, WrongLinesGiveFileLineAndMessage)
         EXPECT_EQ(route_parse(&r, c.src, "t.lvs", err), 0) << c.src;
         EXPECT_STREQ(err, c.err);
         EXPECT_TRUE(r.steps.empty()) << c.src;
+        EXPECT_EQ(r.end, ROUTE_END_GOAL) << c.src;
     }
 }
 
@@ -268,13 +282,34 @@ TEST_F(Attempt, UnfinishedAttemptsAndUnusableRoutesAreTold)
     EXPECT_FALSE(pilot_finished(&res));
 
     // In the goal without the coins: it stays shut and the clock runs out.
-    ASSERT_EQ(route_parse(&r, "route stop 0 -2.5\nroute go 0 -9\nroute stop 0 -11\n", "shut.lvs", err), 1);
+    // That is no finished level, but the end of a route that asks to end
+    // so, as the demo of a level without a goal does.
+    const char *shut = "route stop 0 -2.5\nroute go 0 -9\nroute stop 0 -11\n";
+    ASSERT_EQ(route_parse(&r, shut, "shut.lvs", err), 1);
     ASSERT_EQ(pilot_play(&r, "pilot_course.sol", &res, nullptr, err), 1) << err;
     EXPECT_EQ(res.status, STATUS_TIME_OUT);
     EXPECT_NEAR(res.time, 3000, 2);
+    EXPECT_EQ(res.line, 0);
     EXPECT_FALSE(pilot_finished(&res));
 
-    pilot_result booked = { STATUS_GOAL, 1, 2, 0, 100, 90, 0, 0, { 0, 0, 0 } };
+    ASSERT_EQ(route_parse(&r, (std::string(shut) + "route end time-out\n").c_str(), "shut.lvs", err), 1);
+    ASSERT_EQ(pilot_play(&r, "pilot_course.sol", &res, nullptr, err), 1) << err;
+    EXPECT_EQ(res.status, STATUS_TIME_OUT);
+    EXPECT_TRUE(pilot_finished(&res));
+
+    // Out of time before the last step, or in the goal, such a route is
+    // not done.
+    ASSERT_EQ(route_parse(&r, "route stop 0 -2.5\nroute wait 40\nroute stop 0 -11\nroute end time-out\n",
+                          "slow.lvs", err), 1);
+    ASSERT_EQ(pilot_play(&r, "pilot_course.sol", &res, nullptr, err), 1) << err;
+    EXPECT_EQ(res.status, STATUS_TIME_OUT);
+    EXPECT_EQ(res.line, 2);
+    EXPECT_FALSE(pilot_finished(&res));
+
+    pilot_result goal = { STATUS_GOAL, 2, 2, 0, 100, 90, 0, 0, { 0, 0, 0 }, ROUTE_END_TIME_OUT };
+    EXPECT_FALSE(pilot_finished(&goal)) << "a goal where the route wants the clock to run out";
+
+    pilot_result booked = { STATUS_GOAL, 1, 2, 0, 100, 90, 0, 0, { 0, 0, 0 }, ROUTE_END_GOAL };
     EXPECT_FALSE(pilot_finished(&booked)) << "a goal without its coins";
 
     ASSERT_EQ(route_parse(&r, "route stop 0 0 on=5,5,5\n", "nobody.lvs", err), 1);

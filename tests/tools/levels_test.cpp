@@ -272,34 +272,51 @@ TEST(Levels, SetsLoadWithTheirLevelsPicturesAndSongs)
 }
 
 // The help screen's and the ball screen's demos, made by the build, play
-// back in the game to the goal; the ball screen's level has nothing that
-// reflects, since that screen draws no mirrors.
-TEST(Levels, DemoReplaysPlayBackToTheGoal)
+// back in the game to their ends: the help screen's to the goal, the ball
+// screen's, on a level without a goal, to the end of its time. The ball
+// screen shows the ball and its shadow alone, so its level holds nothing
+// else that the scene draws in that pose (goals, jump zones, switches,
+// pictures, items), and nothing that reflects.
+TEST(Levels, DemoReplaysPlayBackToTheirEnds)
 {
-    const char *demos[] = { "gui/demo1.tlr", "gui/demo2.tlr", "gui/ball.tlr" };
+    const struct { const char *path; int status; } demos[] = {
+        { "gui/demo1.tlr", STATUS_GOAL },
+        { "gui/demo2.tlr", STATUS_GOAL },
+        { "gui/ball.tlr",  STATUS_TIME_OUT },
+    };
 
     ASSERT_TRUE(fs_init("test_tools"));
     ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
     config_init();
     game_client_gl(0);
 
-    for (const char *path : demos)
+    for (const auto &d : demos)
     {
         int updates = 0;
 
-        ASSERT_EQ(demo_replay_init(path, nullptr, nullptr, nullptr, nullptr, nullptr), 1) << path;
-        EXPECT_EQ(curr_demo_replay()->status, STATUS_GOAL) << path;
+        ASSERT_EQ(demo_replay_init(d.path, nullptr, nullptr, nullptr, nullptr, nullptr), 1) << d.path;
+        EXPECT_EQ(curr_demo_replay()->status, d.status) << d.path;
+        const int time = curr_demo_replay()->time;
 
         while (demo_replay_step() && updates < 90 * 120)
             updates++;
         demo_replay_stop(0);
 
-        EXPECT_EQ(curr_status(), STATUS_GOAL) << path;
-        EXPECT_GT(updates, 90) << path;
-
-        if (strcmp(path, "gui/ball.tlr") == 0)
+        // A recording ends with the update of its end, which playback never
+        // shows; a goal's runs on for a second after it.
+        if (d.status == STATUS_GOAL)
         {
-            EXPECT_EQ(game_client_get()->reflective, 0) << path;
+            EXPECT_EQ(curr_status(), STATUS_GOAL) << d.path;
+        }
+        EXPECT_GT(updates, 90) << d.path;
+        EXPECT_GE(updates, time * 90 / 100 - 2) << d.path;
+
+        if (strcmp(d.path, "gui/ball.tlr") == 0)
+        {
+            const sol_file *fp = game_client_file();
+
+            EXPECT_EQ(game_client_get()->reflective, 0) << d.path;
+            EXPECT_EQ(fp->zc + fp->jc + fp->xc + fp->rc + fp->hc, 0) << d.path;
         }
     }
     game_client_free();

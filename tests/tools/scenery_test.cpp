@@ -11,12 +11,6 @@
 #include "support/data_files.h"
 #include "support/image_fixtures.h"
 
-static int brightness(const image_pixels &p, int x, int y)
-{
-    const unsigned char *q = picture_at(p, x, y);
-    return (q[0] + q[1] + q[2]) / 3;
-}
-
 // The first row from the top, in column x, whose alpha reaches half.
 static int outline_row(const image_pixels &p, int x)
 {
@@ -58,20 +52,6 @@ TEST(Sky, SunStarsAndCloudsStayAboveTheHorizon)
         spread = std::max(spread, hi - lo);
     }
     EXPECT_GT(spread, 40);
-}
-
-// True when the last column leads into the first no more steeply than
-// any column inside leads into the next.
-static bool joins_round(const image_pixels &p)
-{
-    int worst = 0, inside = 0;
-    for (int y = 0; y < p.height; y++)
-    {
-        worst = std::max(worst, abs(brightness(p, 0, y) - brightness(p, p.width - 1, y)));
-        for (int x = 1; x < p.width; x++)
-            inside = std::max(inside, abs(brightness(p, x, y) - brightness(p, x - 1, y)));
-    }
-    return worst <= inside + 1;
 }
 
 // Its columns go once around: the first and last join, even with the sun

@@ -191,11 +191,8 @@ TEST(SurfaceTextures, DescriptionsOutsideAKindsRangesAreRefused)
     };
     for (const auto &c : cases)
     {
-        image_desc d;
-        image_pixels p;
         std::string err;
-        bool ok = image_parse(c.text, &d, &err) && image_draw(d, &p, &err);
-        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(picture_accepted(c.text, &err), c.ok) << c.text;
         EXPECT_EQ(err.empty(), c.ok) << c.text;
     }
 }

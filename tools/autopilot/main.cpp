@@ -9,7 +9,8 @@
 // --replay writes the replay the game would have recorded of the attempt,
 // made by the replay maker from the inputs the autopilot gave.
 // Exit status 0 when the level was finished: the goal reached with its
-// coins, inside its time limit.
+// coins, inside its time limit, or the clock run out after the last step
+// for a route that asks to end so.
 
 #include <stdio.h>
 #include <string.h>

@@ -160,6 +160,9 @@ void pilot_tilt_for(const float a[3], const float e0[3], const float e2[3],
 
 int pilot_finished(const pilot_result *res)
 {
+    if (res->end == ROUTE_END_TIME_OUT)
+        return res->status == STATUS_TIME_OUT && res->line == 0;
+
     return res->status == STATUS_GOAL && res->coins >= res->goal &&
            (res->limit == 0 || res->time <= res->limit);
 }
@@ -795,6 +798,7 @@ int pilot_play(const route *r, const char *path, pilot_result *res, script *out,
     res->step   = P.k;
     res->line   = P.k < (int) r->steps.size() ? r->steps[P.k].line : 0;
     memcpy(res->p, P.p, sizeof (res->p));
+    res->end    = r->end;
 
     game_client_free();
     return 1;

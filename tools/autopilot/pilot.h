@@ -29,6 +29,7 @@ struct pilot_result
                                     // number of steps when the route was done
     int   line;                     // its line in the source, 0 when done
     float p[3];                     // where the ball was at the end
+    int   end;                      // ROUTE_END_* the route asked for
 };
 
 // Plays the level at path (a name in the virtual file system) along the
@@ -47,7 +48,9 @@ int pilot_play(const route *r, const char *path, pilot_result *res, script *out,
 void pilot_trace(FILE *fp);
 
 // 1 when the result is a finished level: the goal reached with the coins it
-// needs, inside the time limit.
+// needs, inside the time limit. A route that asks to end in a time-out (a
+// demo on a level without a goal) is done when the clock ran out after its
+// last step.
 int pilot_finished(const pilot_result *res);
 
 // The tilt angles (degrees about the view's right axis and about its

@@ -265,13 +265,28 @@ static int parse_step(const route_words &a, route_step *s, char *err, const char
     return fail(err, name, line, "no route step '%s'", a.kind.c_str());
 }
 
+// "route end goal|time-out": not a step but how the attempt is to end.
+static int parse_end(const route_words &a, route *r, int *given, char *err, const char *name, int line)
+{
+    if (!check_words(a, 0, "", "goal time-out", err, name, line))
+        return 0;
+    if (a.word.size() != 1)
+        return fail(err, name, line, "'end' takes one of goal and time-out");
+    if ((*given)++)
+        return fail(err, name, line, "the route's end is given twice");
+
+    r->end = (a.word[0] == "goal") ? ROUTE_END_GOAL : ROUTE_END_TIME_OUT;
+    return 1;
+}
+
 int route_parse(route *r, const char *text, const char *name, char *err)
 {
     std::stringstream in(text);
     std::string       line;
-    int               n = 0;
+    int               n = 0, end_given = 0;
 
     r->steps.clear();
+    r->end = ROUTE_END_GOAL;
 
     while (std::getline(in, line))
     {
@@ -283,12 +298,17 @@ int route_parse(route *r, const char *text, const char *name, char *err)
         if (!split_words(line, &w))
             continue;
 
-        if (!sort_words(w, &a, err, name, n) || !parse_step(a, &s, err, name, n))
+        const int ok = sort_words(w, &a, err, name, n) &&
+                       (a.kind == "end" ? parse_end(a, r, &end_given, err, name, n)
+                                        : parse_step(a, &s, err, name, n));
+        if (!ok)
         {
             r->steps.clear();
+            r->end = ROUTE_END_GOAL;
             return 0;
         }
-        r->steps.push_back(s);
+        if (a.kind != "end")
+            r->steps.push_back(s);
     }
     return 1;
 }

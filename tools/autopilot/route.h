@@ -42,9 +42,19 @@ struct route_step
     int   line;                     // line of the source, for messages
 };
 
+// How an attempt along the route is to end ("route end"): in the goal, as
+// every level is finished, or when the clock runs out after the last step,
+// as a demo on a level without a goal ends.
+enum route_end
+{
+    ROUTE_END_GOAL,
+    ROUTE_END_TIME_OUT
+};
+
 struct route
 {
     std::vector<route_step> steps;
+    int end = ROUTE_END_GOAL;       // ROUTE_END_*
 };
 
 // Reads the route lines of a level source held in text; name is used in

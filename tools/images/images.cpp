@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include "ground.h"
 #include "images.h"
 #include "paint.h"
 #include "scenery.h"
@@ -57,12 +58,14 @@ static bool parse_key(image_desc *d, const std::string &key, std::istringstream 
         { "cloud_dark",  d->cloud_dark,  3, -1e9f, 1e9f },
         { "snow",        &d->snow,       1, 0, 1 },
         { "snow_color",  d->snow_color,  3, -1e9f, 1e9f },
+        { "light",       d->light,       3, -1e9f, 1e9f },
+        { "band",        d->band,        2, 0, 90 },
     };
     // Keys of one whole number within its range.
     const struct { const char *key; int *v; int lo, hi; } ints[] = {
         { "points", &d->points, 0, 64 },
         { "arrows", &d->arrows, 1, 16 },
-        { "count",  &d->count,  1, 64 },
+        { "count",  &d->count,  1, 256 },
         { "stars",  &d->stars,  0, 100000 },
         { "seed",   &d->seed,   -2147483647, 2147483647 },
     };
@@ -490,6 +493,8 @@ bool image_draw(const image_desc &d, image_pixels *out, std::string *err)
         ok = surface_draw(d, out, err);
     else if (!found && scenery_is_kind(d.kind))
         ok = scenery_draw(d, out, err);
+    else if (!found && ground_is_kind(d.kind))
+        ok = ground_draw(d, out, err);
     else if (!found)
         *err = "unknown kind '" + d.kind + "'";
 

@@ -10,7 +10,8 @@
 // glint; the surface textures of surface.h (tiles, checker, stone, brick,
 // wood, metal, grass, ice, sand, marble, stripes), which tile without a
 // seam; the sky sphere and the pictures of background levels of scenery.h
-// (sky, ridge, skyline, trees, puff, planet, mirror).
+// (sky, ridge, skyline, trees, puff, planet, mirror); the ground far below
+// of ground.h (sea, dunes, canopy, streets, cloudsea, floes).
 //
 // The model textures are laid on by projection, so a model's centre falls on
 // a corner of the picture: "shift 0.5 0.5" moves a centred pattern there.
@@ -27,9 +28,11 @@ struct image_desc
     float alpha     = 1;                    // disc: opacity at the centre
     float inner     = 0;                    // disc: radius of full opacity, fraction of the width;
                                             // coin: where the rim starts; arrows: nearest tip;
-                                            // dots: radius of full colour, fraction of a step
+                                            // dots: radius of full colour, fraction of a step;
+                                            // ground kinds: where they begin to fade out
     float outer     = 0.5f;                 // disc: radius where it has faded out;
-                                            // arrows: farthest tip; dots: where a dot has faded
+                                            // arrows: farthest tip; dots: where a dot has faded;
+                                            // ground kinds: where they have faded out
     float power     = 1;                    // disc: shape of the fade
     float waves     = 2;                    // squiggle: periods along the height
     float amplitude = 0.25f;                // squiggle: swing, fraction of the width;
@@ -42,8 +45,10 @@ struct image_desc
     float swirl     = 0;                    // sky: strength of the pattern, 0 to 1
     float floor_color[3] = { 70, 110, 200 };    // icon
     float ball_color[3]  = { 250, 200, 40 };    // icon
-    float back[3]   = { 255, 255, 255 };    // arrows, dots: colour around the pattern
-    float relief    = 1;                    // coin: depth of the embossing
+    float back[3]   = { 255, 255, 255 };    // arrows, dots: colour around the pattern;
+                                            // canopy: the clearings
+    float relief    = 1;                    // coin: depth of the embossing; ground kinds:
+                                            // height of their relief, in widths of the picture
     int   points    = 5;                    // coin: points of the star, 0 for none
     float star      = 0.2f;                 // coin: radius of the star, fraction of the width
     int   arrows    = 2;                    // arrows: chevrons on each side
@@ -54,12 +59,16 @@ struct image_desc
     float spot[3]   = { 0.34f, 0.3f, 0.12f };   // glint: highlight centre and radius, fractions of the width
     float shift[2]  = { 0, 0 };             // any kind: the picture moved by these fractions, wrapping round
 
-    // Surface textures: "color" is the main colour, "color2" the second one
-    // (checker's other squares, the dark of the grain, the other stones).
+    // Surface textures and ground kinds: "color" is the main colour, "color2"
+    // the second one (checker's other squares, the dark of the grain, the
+    // other stones, the sea's light water, the dunes' dark sand).
     float color2[3] = { 128, 128, 128 };
-    float lines[3]  = { 60, 60, 60 };       // joints: grout, mortar, seams, cracks, veins' ground
-    int   count     = 4;                    // cells across: tiles, stones, planks, plates, ripples, stripes
-    float joint     = 0.06f;                // width of the joints, fraction of a cell
+    float lines[3]  = { 60, 60, 60 };       // joints: grout, mortar, seams, cracks, veins' ground;
+                                            // sea: foam; canopy: shade; streets: the streets
+    int   count     = 4;                    // cells across: tiles, stones, planks, plates, ripples,
+                                            // stripes; swells, dunes, crowns, blocks, clouds
+    float joint     = 0.06f;                // width of the joints, fraction of a cell;
+                                            // streets: half a street's width, fraction of a block
     float bevel     = 0.04f;                // width of the bevel beside a joint, fraction of a cell
     float noise     = 0.3f;                 // strength of the colour's variation, 0 to 1
     float grain     = 6;                    // wood: grain lines across a plank; grass: blades
@@ -70,7 +79,7 @@ struct image_desc
                                             // and its radius in degrees, 0 for none
     float sun_color[3]   = { 255, 236, 200 };
     float glow      = 0.6f;                 // sky: strength of the light around the sun
-    float clouds    = 0;                    // sky: cloud cover, 0 to 1
+    float clouds    = 0;                    // sky, cloudsea: cloud cover, floes: ice cover, 0 to 1
     float cloud_color[3] = { 255, 255, 255 };   // sky, puff: the lit side of the clouds
     float cloud_dark[3]  = { 170, 180, 200 };   // sky, puff: their shaded side
     int   stars     = 0;                    // sky: stars, spread over the sphere above star_reach
@@ -78,6 +87,10 @@ struct image_desc
     float nebula    = 0;                    // sky: strength of glowing gas in the cloud colours, 0 to 1
     float snow      = 0;                    // ridge: height of the snow line, fraction of the picture
     float snow_color[3]  = { 240, 244, 252 };
+    float light[3]  = { 255, 214, 140 };    // streets: the lamps and lit skylights
+    float band[2]   = { 0, 0 };             // ground kinds: seen towards the horizon from this
+                                            // height (in widths) down to these degrees below it;
+                                            // 0 degrees: from straight above
 };
 
 struct image_pixels

@@ -368,6 +368,11 @@ bool surface_draw(const image_desc &d, image_pixels *p, std::string *err)
         *err = "a " + d.kind + " needs an even count to tile";
         return false;
     }
+    if (d.count > 64)
+    {
+        *err = "a " + d.kind + " has 64 cells across at most";
+        return false;
+    }
 
     const int S = SURFACE_SAMPLES, gw = d.width * S, gh = d.height * S;
     std::vector<surface_sample> s((size_t) gw * gh);
