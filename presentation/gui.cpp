@@ -413,6 +413,10 @@ void gui_init(void)
             gui.font[i] = TTF_OpenFontRW(gui.fontrwops, 0, s / divisor[i]);
         }
 
+    // A file that is there but is no font would hide every text in silence.
+    if (!gui.font[0] || !gui.font[1] || !gui.font[2])
+        fprintf(stderr, "Failure to open font '%s': %s\n", GUI_FONT_FILE, TTF_GetError());
+
     for (int i = 0; i < FONT_SIZES; i++)
         for (int j = 0; j < GLYPHS; j++)
         {
