@@ -70,7 +70,8 @@ static struct
 {
     int x_cache, y_cache;               // last pointer position given to gui_point
     int xflag, yflag;                   // 1 while an axis is armed to move the focus
-} input = { 0, 0, 1, 1 };
+    int fresh;                          // 1 while x_cache, y_cache may choose a widget
+} input = { 0, 0, 1, 1, 1 };
 
 static int widget_live(int id)
 {
@@ -1174,11 +1175,15 @@ int gui_point(int id, int x, int y)
 {
     if (x < 0 && y < 0)
     {
+        if (!input.fresh)
+            return 0;
+
         x = input.x_cache;
         y = input.y_cache;
     }
     input.x_cache = x;
     input.y_cache = y;
+    input.fresh   = 1;
 
     // The pointer keeps the focus while it stays inside the focused widget.
     int hit = gui_search(gui.active, x, y);
@@ -1191,6 +1196,11 @@ int gui_point(int id, int x, int y)
 
     gui.active = hit;
     return hit;
+}
+
+void gui_forget_point(void)
+{
+    input.fresh = 0;
 }
 
 enum { STICK_L, STICK_R, STICK_U, STICK_D };
