@@ -105,6 +105,8 @@ struct config_int_option
     const char  *name;              // key in the settings file
     int          def;               // default value
     option_kind  kind;
+    int          min, max;          // the values the game can live with; a value
+                                    // read from the file outside them is the default
     int          cur;               // current value; the default until config_init
 };
 
@@ -119,80 +121,89 @@ struct config_str_option
 
 // A row whose current value starts as its default, so that a read before
 // config_init gives the default.
-#define OPTION_D(sym, name, def, kind) { &sym, name, def, kind, def }
+#define OPTION_D(sym, name, def, kind, min, max) { &sym, name, def, kind, min, max, def }
+
+// Key settings hold SDL key codes; SDL indexes its name table with them.
+#define KEY_LAST (SDLK_LAST - 1)
+
+// The ranges keep play usable, not only the program alive: sizes a menu can
+// be read in, texture detail full or half, a camera above the floor and not
+// inside the ball, a field of view from a telescope's to a fish-eye's, SDL's
+// 8-bit mouse, joystick and axis numbers, rotation rates up to the fastest
+// the game turns, and a step count whose magnitude the main loop can take.
 
 static config_int_option option_d[] = {
-    OPTION_D(CONFIG_FULLSCREEN,                "fullscreen",              0,           OPT_INT),
-    OPTION_D(CONFIG_WIDTH,                     "width",                   800,         OPT_INT),
-    OPTION_D(CONFIG_HEIGHT,                    "height",                  600,         OPT_INT),
-    OPTION_D(CONFIG_STEREO,                    "stereo",                  0,           OPT_INT),
-    OPTION_D(CONFIG_CAMERA,                    "camera",                  0,           OPT_INT),
-    OPTION_D(CONFIG_TEXTURES,                  "textures",                1,           OPT_INT),
-    OPTION_D(CONFIG_GEOMETRY,                  "geometry",                1,           OPT_INT),
-    OPTION_D(CONFIG_REFLECTION,                "reflection",              1,           OPT_INT),
-    OPTION_D(CONFIG_MULTISAMPLE,               "multisample",             0,           OPT_INT),
-    OPTION_D(CONFIG_MIPMAP,                    "mipmap",                  0,           OPT_INT),
-    OPTION_D(CONFIG_ANISO,                     "aniso",                   0,           OPT_INT),
-    OPTION_D(CONFIG_BACKGROUND,                "background",              1,           OPT_INT),
-    OPTION_D(CONFIG_SHADOW,                    "shadow",                  1,           OPT_INT),
-    OPTION_D(CONFIG_AUDIO_BUFF,                "audio_buff",              2048,        OPT_INT),
-    OPTION_D(CONFIG_MOUSE_SENSE,               "mouse_sense",             300,         OPT_INT),
-    OPTION_D(CONFIG_MOUSE_INVERT,              "mouse_invert",            0,           OPT_INT),
-    OPTION_D(CONFIG_VSYNC,                     "vsync",                   1,           OPT_INT),
-    OPTION_D(CONFIG_MOUSE_CAMERA_1,            "mouse_camera_1",          0,           OPT_MOUSE),
-    OPTION_D(CONFIG_MOUSE_CAMERA_2,            "mouse_camera_2",          0,           OPT_MOUSE),
-    OPTION_D(CONFIG_MOUSE_CAMERA_3,            "mouse_camera_3",          0,           OPT_MOUSE),
-    OPTION_D(CONFIG_MOUSE_CAMERA_TOGGLE,       "mouse_camera_toggle",     2,           OPT_MOUSE),
-    OPTION_D(CONFIG_MOUSE_CAMERA_L,            "mouse_camera_l",          1,           OPT_MOUSE),
-    OPTION_D(CONFIG_MOUSE_CAMERA_R,            "mouse_camera_r",          3,           OPT_MOUSE),
-    OPTION_D(CONFIG_NICE,                      "nice",                    0,           OPT_INT),
-    OPTION_D(CONFIG_FPS,                       "fps",                     0,           OPT_INT),
-    OPTION_D(CONFIG_SOUND_VOLUME,              "sound_volume",            10,          OPT_INT),
-    OPTION_D(CONFIG_MUSIC_VOLUME,              "music_volume",            6,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK,                  "joystick",                1,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_DEVICE,           "joystick_device",         0,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_AXIS_X,           "joystick_axis_x",         0,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_AXIS_Y,           "joystick_axis_y",         1,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_AXIS_U,           "joystick_axis_u",         2,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_BUTTON_A,         "joystick_button_a",       0,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_BUTTON_B,         "joystick_button_b",       1,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_BUTTON_R,         "joystick_button_r",       2,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_BUTTON_L,         "joystick_button_l",       3,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_BUTTON_EXIT,      "joystick_button_exit",    4,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_CAMERA_1,         "joystick_camera_1",       5,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_CAMERA_2,         "joystick_camera_2",       6,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_CAMERA_3,         "joystick_camera_3",       7,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_DPAD_L,           "joystick_dpad_l",         8,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_DPAD_R,           "joystick_dpad_r",         9,           OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_DPAD_U,           "joystick_dpad_u",         10,          OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_DPAD_D,           "joystick_dpad_d",         11,          OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_CAMERA_TOGGLE,    "joystick_camera_toggle",  12,          OPT_INT),
-    OPTION_D(CONFIG_JOYSTICK_ROTATE_FAST,      "joystick_rotate_fast",    13,          OPT_INT),
-    OPTION_D(CONFIG_KEY_CAMERA_1,              "key_camera_1",            SDLK_F1,     OPT_KEY),
-    OPTION_D(CONFIG_KEY_CAMERA_2,              "key_camera_2",            SDLK_F2,     OPT_KEY),
-    OPTION_D(CONFIG_KEY_CAMERA_3,              "key_camera_3",            SDLK_F3,     OPT_KEY),
-    OPTION_D(CONFIG_KEY_CAMERA_TOGGLE,         "key_camera_toggle",       SDLK_e,      OPT_KEY),
-    OPTION_D(CONFIG_KEY_CAMERA_R,              "key_camera_r",            SDLK_d,      OPT_KEY),
-    OPTION_D(CONFIG_KEY_CAMERA_L,              "key_camera_l",            SDLK_s,      OPT_KEY),
-    OPTION_D(CONFIG_VIEW_FOV,                  "view_fov",                50,          OPT_INT),
-    OPTION_D(CONFIG_VIEW_DP,                   "view_dp",                 75,          OPT_INT),
-    OPTION_D(CONFIG_VIEW_DC,                   "view_dc",                 25,          OPT_INT),
-    OPTION_D(CONFIG_VIEW_DZ,                   "view_dz",                 200,         OPT_INT),
-    OPTION_D(CONFIG_ROTATE_FAST,               "rotate_fast",             300,         OPT_INT),
-    OPTION_D(CONFIG_ROTATE_SLOW,               "rotate_slow",             150,         OPT_INT),
-    OPTION_D(CONFIG_KEY_FORWARD,               "key_forward",             SDLK_UP,     OPT_KEY),
-    OPTION_D(CONFIG_KEY_BACKWARD,              "key_backward",            SDLK_DOWN,   OPT_KEY),
-    OPTION_D(CONFIG_KEY_LEFT,                  "key_left",                SDLK_LEFT,   OPT_KEY),
-    OPTION_D(CONFIG_KEY_RIGHT,                 "key_right",               SDLK_RIGHT,  OPT_KEY),
-    OPTION_D(CONFIG_KEY_PAUSE,                 "key_pause",               SDLK_ESCAPE, OPT_KEY),
-    OPTION_D(CONFIG_KEY_RESTART,               "key_restart",             SDLK_r,      OPT_KEY),
-    OPTION_D(CONFIG_KEY_SCORE_NEXT,            "key_score_next",          SDLK_TAB,    OPT_KEY),
-    OPTION_D(CONFIG_KEY_ROTATE_FAST,           "key_rotate_fast",         SDLK_LSHIFT, OPT_KEY),
-    OPTION_D(CONFIG_CHEAT,                     "cheat",                   0,           OPT_INT),
-    OPTION_D(CONFIG_STATS,                     "stats",                   0,           OPT_INT),
-    OPTION_D(CONFIG_UNIFORM,                   "uniform",                 0,           OPT_INT),
-    OPTION_D(CONFIG_SCREENSHOT,                "screenshot",              0,           OPT_INT),
-    OPTION_D(CONFIG_LOCK_GOALS,                "lock_goals",              0,           OPT_INT),
+    OPTION_D(CONFIG_FULLSCREEN,              "fullscreen",             0,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_WIDTH,                   "width",                  800,         OPT_INT,    320, 16384),
+    OPTION_D(CONFIG_HEIGHT,                  "height",                 600,         OPT_INT,    200, 16384),
+    OPTION_D(CONFIG_STEREO,                  "stereo",                 0,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_CAMERA,                  "camera",                 0,           OPT_INT,      0, 3),
+    OPTION_D(CONFIG_TEXTURES,                "textures",               1,           OPT_INT,      1, 2),
+    OPTION_D(CONFIG_GEOMETRY,                "geometry",               1,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_REFLECTION,              "reflection",             1,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_MULTISAMPLE,             "multisample",            0,           OPT_INT,      0, 16),
+    OPTION_D(CONFIG_MIPMAP,                  "mipmap",                 0,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_ANISO,                   "aniso",                  0,           OPT_INT,      0, 16),
+    OPTION_D(CONFIG_BACKGROUND,              "background",             1,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_SHADOW,                  "shadow",                 1,           OPT_INT,      0, 3),
+    OPTION_D(CONFIG_AUDIO_BUFF,              "audio_buff",             2048,        OPT_INT,    256, 65535),
+    OPTION_D(CONFIG_MOUSE_SENSE,             "mouse_sense",            300,         OPT_INT,     10, 10000),
+    OPTION_D(CONFIG_MOUSE_INVERT,            "mouse_invert",           0,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_VSYNC,                   "vsync",                  1,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_MOUSE_CAMERA_1,          "mouse_camera_1",         0,           OPT_MOUSE,    0, 255),
+    OPTION_D(CONFIG_MOUSE_CAMERA_2,          "mouse_camera_2",         0,           OPT_MOUSE,    0, 255),
+    OPTION_D(CONFIG_MOUSE_CAMERA_3,          "mouse_camera_3",         0,           OPT_MOUSE,    0, 255),
+    OPTION_D(CONFIG_MOUSE_CAMERA_TOGGLE,     "mouse_camera_toggle",    2,           OPT_MOUSE,    0, 255),
+    OPTION_D(CONFIG_MOUSE_CAMERA_L,          "mouse_camera_l",         1,           OPT_MOUSE,    0, 255),
+    OPTION_D(CONFIG_MOUSE_CAMERA_R,          "mouse_camera_r",         3,           OPT_MOUSE,    0, 255),
+    OPTION_D(CONFIG_NICE,                    "nice",                   0,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_FPS,                     "fps",                    0,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_SOUND_VOLUME,            "sound_volume",           10,          OPT_INT,      0, 10),
+    OPTION_D(CONFIG_MUSIC_VOLUME,            "music_volume",           6,           OPT_INT,      0, 10),
+    OPTION_D(CONFIG_JOYSTICK,                "joystick",               1,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_JOYSTICK_DEVICE,         "joystick_device",        0,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_AXIS_X,         "joystick_axis_x",        0,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_AXIS_Y,         "joystick_axis_y",        1,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_AXIS_U,         "joystick_axis_u",        2,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_BUTTON_A,       "joystick_button_a",      0,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_BUTTON_B,       "joystick_button_b",      1,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_BUTTON_R,       "joystick_button_r",      2,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_BUTTON_L,       "joystick_button_l",      3,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_BUTTON_EXIT,    "joystick_button_exit",   4,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_CAMERA_1,       "joystick_camera_1",      5,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_CAMERA_2,       "joystick_camera_2",      6,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_CAMERA_3,       "joystick_camera_3",      7,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_DPAD_L,         "joystick_dpad_l",        8,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_DPAD_R,         "joystick_dpad_r",        9,           OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_DPAD_U,         "joystick_dpad_u",        10,          OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_DPAD_D,         "joystick_dpad_d",        11,          OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_CAMERA_TOGGLE,  "joystick_camera_toggle", 12,          OPT_INT,      0, 255),
+    OPTION_D(CONFIG_JOYSTICK_ROTATE_FAST,    "joystick_rotate_fast",   13,          OPT_INT,      0, 255),
+    OPTION_D(CONFIG_KEY_CAMERA_1,            "key_camera_1",           SDLK_F1,     OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_CAMERA_2,            "key_camera_2",           SDLK_F2,     OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_CAMERA_3,            "key_camera_3",           SDLK_F3,     OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_CAMERA_TOGGLE,       "key_camera_toggle",      SDLK_e,      OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_CAMERA_R,            "key_camera_r",           SDLK_d,      OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_CAMERA_L,            "key_camera_l",           SDLK_s,      OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_VIEW_FOV,                "view_fov",               50,          OPT_INT,     20, 120),
+    OPTION_D(CONFIG_VIEW_DP,                 "view_dp",                75,          OPT_INT,      0, 500),
+    OPTION_D(CONFIG_VIEW_DC,                 "view_dc",                25,          OPT_INT,      0, 500),
+    OPTION_D(CONFIG_VIEW_DZ,                 "view_dz",                200,         OPT_INT,     50, 1000),
+    OPTION_D(CONFIG_ROTATE_FAST,             "rotate_fast",            300,         OPT_INT,      0, 1000),
+    OPTION_D(CONFIG_ROTATE_SLOW,             "rotate_slow",            150,         OPT_INT,      0, 1000),
+    OPTION_D(CONFIG_KEY_FORWARD,             "key_forward",            SDLK_UP,     OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_BACKWARD,            "key_backward",           SDLK_DOWN,   OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_LEFT,                "key_left",               SDLK_LEFT,   OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_RIGHT,               "key_right",              SDLK_RIGHT,  OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_PAUSE,               "key_pause",              SDLK_ESCAPE, OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_RESTART,             "key_restart",            SDLK_r,      OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_SCORE_NEXT,          "key_score_next",         SDLK_TAB,    OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_KEY_ROTATE_FAST,         "key_rotate_fast",        SDLK_LSHIFT, OPT_KEY,      0, KEY_LAST),
+    OPTION_D(CONFIG_CHEAT,                   "cheat",                  0,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_STATS,                   "stats",                  0,           OPT_INT,      0, 1),
+    OPTION_D(CONFIG_UNIFORM,                 "uniform",                0,           OPT_INT,   -100, 100),
+    OPTION_D(CONFIG_SCREENSHOT,              "screenshot",             0,           OPT_INT,      0, INT_MAX),
+    OPTION_D(CONFIG_LOCK_GOALS,              "lock_goals",             0,           OPT_INT,      0, 1),
 };
 
 static config_str_option option_s[] = {
@@ -204,26 +215,6 @@ static config_str_option option_s[] = {
 
 #define OPTION_D_COUNT ((int) (sizeof (option_d) / sizeof (option_d[0])))
 #define OPTION_S_COUNT ((int) (sizeof (option_s) / sizeof (option_s[0])))
-
-// Values read from the file that later code cannot take (divisions by them,
-// buffer sizes, table indices) fall back to the row's default.
-struct option_limit
-{
-    int *sym;
-    int  min;
-    int  max;
-};
-
-static const option_limit option_limits[] = {
-    { &CONFIG_WIDTH,        1,   INT_MAX },
-    { &CONFIG_HEIGHT,       1,   INT_MAX },
-    { &CONFIG_TEXTURES,     1,   INT_MAX },
-    { &CONFIG_AUDIO_BUFF,   256, 65535   },
-    { &CONFIG_MOUSE_SENSE,  1,   INT_MAX },
-    { &CONFIG_SOUND_VOLUME, 0,   10      },
-    { &CONFIG_MUSIC_VOLUME, 0,   10      },
-    { &CONFIG_VIEW_DZ,      1,   INT_MAX },
-};
 
 // Mouse-button names by value.
 static const char *const mouse_names[] = {
@@ -312,14 +303,6 @@ static int parse_key(const char *text, int def)
     return def;
 }
 
-static int within_limits(const config_int_option *row, int value)
-{
-    for (const option_limit &lim : option_limits)
-        if (lim.sym == row->sym)
-            return lim.min <= value && value <= lim.max;
-    return 1;
-}
-
 static void config_key(const std::string &key, const char *value)
 {
     for (int i = 0; i < OPTION_D_COUNT; i++)
@@ -339,7 +322,7 @@ static void config_key(const std::string &key, const char *value)
         }
 
         if (ok)
-            row->cur = within_limits(row, v) ? v : row->def;
+            row->cur = row->min <= v && v <= row->max ? v : row->def;
     }
 
     for (int i = 0; i < OPTION_S_COUNT; i++)
@@ -504,6 +487,13 @@ void config_clr_cheat(void)
 // next run write its screenshots over this run's.
 int config_screenshot(void)
 {
+    int *n = &option_d[CONFIG_SCREENSHOT].cur;
+
     dirty = 1;
-    return ++option_d[CONFIG_SCREENSHOT].cur;
+
+    // At the top the counter stays; the screenshot writer never writes
+    // over a file that is there.
+    if (*n < INT_MAX)
+        *n += 1;
+    return *n;
 }

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -667,6 +668,8 @@ static int cmp_dir_items(const void *a, const void *b)
 
 // Every mount goes to the front, so mounting in ascending order leaves the
 // archive whose name sorts last searched first, and the directory before all.
+// An archive that does not mount is passed over, but not in silence: the
+// files the player put in it would be missing without a word.
 int fs_add_path_with_archives(const char *path)
 {
     array *items;
@@ -676,7 +679,12 @@ int fs_add_path_with_archives(const char *path)
         array_sort(items, cmp_dir_items);
 
         for (int i = 0; i < array_len(items); i++)
-            fs_add_path(((dir_item *) array_get(items, i))->path);
+        {
+            const char *archive = ((dir_item *) array_get(items, i))->path;
+
+            if (!fs_add_path(archive))
+                fprintf(stderr, "Failure to mount archive '%s'\n", archive);
+        }
 
         dir_free(items);
     }

@@ -82,6 +82,8 @@ const char *fs_get_write_dir(void);
 int         fs_add_path(const char *path);
 // Takes a directory or archive added before off the search path; 1 on success.
 int         fs_remove_path(const char *path);
+// Mounts the directory's ".zip" archives, then the directory; an archive
+// that does not mount is named on the error stream and passed over.
 int         fs_add_path_with_archives(const char *path);
 
 #endif

@@ -121,6 +121,22 @@ static void level_read_dict(level_record *level, const sol_file *fp)
     order_coins(level->coin_hs.coins);
 }
 
+// The whole file is read, not only its header and dictionary: a level
+// whose body is damaged would be offered as open and then fail to start.
+// Play needs a ball and the vertex whose height is the fall-out line.
+static int level_read(sol_file *fp, const char *path)
+{
+    if (!sol_load_only_file(fp, path))
+        return 0;
+
+    if (fp->uc < 1 || fp->vc < 1)
+    {
+        sol_free(fp);
+        return 0;
+    }
+    return 1;
+}
+
 int level_load(const char *path, level_record *level)
 {
     sol_file fp;
@@ -129,7 +145,7 @@ int level_load(const char *path, level_record *level)
     memset(&fp, 0, sizeof (fp));
 
     // A path cut to fit the record would name another file.
-    if (strlen(path) >= sizeof (level->file) || !sol_load_only_head(&fp, path))
+    if (strlen(path) >= sizeof (level->file) || !level_read(&fp, path))
     {
         fprintf(stderr, "Failure to load level file '%s'\n", path);
         return 0;
@@ -216,10 +232,16 @@ int level_completed(int i)
     return level ? level->completed : 0;
 }
 
+int level_loaded(int i)
+{
+    level_record *level = get_level(i);
+    return level ? level->file[0] != 0 : 0;
+}
+
 int level_opened(int i)
 {
     level_record *level = get_level(i);
-    return level ? !level->locked : 0;
+    return level && level->file[0] ? !level->locked : 0;
 }
 
 int level_time(int i)

@@ -44,7 +44,8 @@ struct level_record
 };
 
 // Fills level from the level file at path: 1, or 0 with a message on the
-// standard error stream and the record cleared to its defaults.
+// standard error stream and the record cleared to its defaults (its file
+// then empty). The whole file must load and hold a ball to play with.
 int level_load(const char *path, level_record *level);
 
 // Results of the current player in the tables of level i of the current set.
@@ -61,6 +62,9 @@ const char *level_name(int i);
 const char *level_msg(int i);
 int         level_bonus(int i);
 int         level_completed(int i);
+// 1 when the level's file loaded when the set was entered; a level that
+// did not is never open, whatever the score file says, not even to cheats.
+int         level_loaded(int i);
 int         level_opened(int i);
 int         level_time(int i);
 int         level_goal(int i);

@@ -79,7 +79,7 @@ int progress_play(int i)
 {
     const progress_state saved = state;
 
-    if (!level_exists(i) || (!level_opened(i) && !config_cheat()))
+    if (!level_loaded(i) || (!level_opened(i) && !config_cheat()))
         return 0;
 
     state.next   = -1;

@@ -83,21 +83,46 @@ static int set_id_taken(const set_record *set)
     return 0;
 }
 
+// One line of a set list or set file, without its line end: 1 with *line a
+// heap string the caller frees, 0 at the end of the file, -1 for a line
+// longer than SET_LINE_MAX bytes. No line that long means anything, so
+// nothing more of its file is read: an enormous file costs no more than
+// the lines that could matter.
+static int set_read_line(char **line, fs_file fh)
+{
+    char   text[SET_LINE_MAX + 2];      // the line, its newline and the terminator
+    size_t n;
+
+    *line = NULL;
+
+    if (!fs_gets(text, sizeof (text), fh))
+        return 0;
+
+    n = strlen(text);
+
+    if (n > 0 && text[n - 1] == '\n')
+        text[n - 1] = 0;
+    else if (n > SET_LINE_MAX)
+        return -1;
+
+    return (*line = dupe_string(text)) ? 1 : 0;
+}
+
+// The five lines before the levels; -1 when one of them is too long.
 static int set_read_head(set_record *set, fs_file fh)
 {
     char *numbers = NULL;
     int   v[6];
-    int   i, n;
+    int   i, n, r = 1;
+    char **head[5] = { &set->name, &set->desc, &set->id, &set->shot, &numbers };
 
-    if (!read_line(&set->name, fh) || !read_line(&set->desc, fh) ||
-        !read_line(&set->id,   fh) || !read_line(&set->shot, fh) ||
-        !read_line(&numbers,   fh))
-        return 0;
+    for (i = 0; i < 5 && r == 1; i++)
+        r = set_read_line(head[i], fh);
 
-    if (!set->name || !set->desc || !set->id || !set->shot || !numbers)
+    if (r != 1)
     {
         free(numbers);
-        return 0;
+        return r;
     }
 
     n = sscanf(numbers, "%d %d %d %d %d %d", v + 0, v + 1, v + 2, v + 3, v + 4, v + 5);
@@ -115,6 +140,7 @@ int set_load(set_record *set, const char *path)
 {
     fs_file fh;
     char   *line;
+    int     r;
 
     if (strcmp(path, SET_MISC) == 0 && !config_cheat())
         return 0;
@@ -130,8 +156,10 @@ int set_load(set_record *set, const char *path)
     score_init_hs(&set->coin_hs, SET_HS_TIME, SET_HS_COIN);
     strcpy(set->file, path);
 
-    if (!set_read_head(set, fh))
+    if ((r = set_read_head(set, fh)) != 1)
     {
+        if (r < 0)
+            fprintf(stderr, "Failure to load set file '%s'\n", path);
         set_free(set);
         fs_close(fh);
         return 0;
@@ -148,16 +176,15 @@ int set_load(set_record *set, const char *path)
     set->user_scores  = concat_string(SCORE_DIR "/", set->id, ".txt", (char *) NULL);
     set->cheat_scores = concat_string(SCORE_DIR "/", set->id, "-cheat.txt", (char *) NULL);
 
-    while (set->count < SET_LEVEL_MAX && read_line(&line, fh))
-    {
-        if (!line)
-            break;
+    while (set->count < SET_LEVEL_MAX && (r = set_read_line(&line, fh)) == 1)
         set->levels[set->count++] = line;
-    }
 
     fs_close(fh);
 
-    if (!set->user_scores || !set->cheat_scores)
+    if (r < 0)
+        fprintf(stderr, "Failure to load set file '%s'\n", path);
+
+    if (r < 0 || !set->user_scores || !set->cheat_scores)
     {
         set_free(set);
         return 0;
@@ -208,11 +235,35 @@ static int cmp_dir_items(const void *a, const void *b)
     return strcmp(((const dir_item *) a)->path, ((const dir_item *) b)->path);
 }
 
-int set_init(void)
+// Each line names one set, so no more lines are read than the list could
+// hold sets.
+static void set_read_list(void)
 {
     fs_file fh;
-    array  *items;
     char   *line;
+    int     n, r = 1;
+
+    if (!(fh = fs_open(SET_LIST, "r")))
+        return;
+
+    for (n = 0; n < SET_MAX && (r = set_read_line(&line, fh)) == 1; n++)
+    {
+        set_add(line);
+        free(line);
+    }
+
+    if (r < 0)
+        fprintf(stderr, "Failure to load set list '%s': a line longer than %d bytes\n",
+                SET_LIST, SET_LINE_MAX);
+    else if (n == SET_MAX && !fs_eof(fh))
+        fprintf(stderr, "Failure to load set list '%s': more than %d sets\n", SET_LIST, SET_MAX);
+
+    fs_close(fh);
+}
+
+int set_init(void)
+{
+    array *items;
 
     if (state.sets)
         set_quit();
@@ -222,22 +273,24 @@ int set_init(void)
     if (!(state.sets = array_new(sizeof (set_record))))
         return 0;
 
-    if ((fh = fs_open(SET_LIST, "r")))
-    {
-        while (read_line(&line, fh) && line)
-        {
-            set_add(line);
-            free(line);
-        }
-        fs_close(fh);
-    }
+    set_read_list();
 
     if ((items = fs_dir_scan("", is_unseen_set)))
     {
         array_sort(items, cmp_dir_items);
 
         for (int i = 0; i < array_len(items); i++)
-            set_add(((dir_item *) array_get(items, i))->path);
+        {
+            const char *path = ((dir_item *) array_get(items, i))->path;
+
+            if (array_len(state.sets) == SET_MAX)
+            {
+                fprintf(stderr, "Failure to load set file '%s': more than %d sets\n",
+                        path, SET_MAX);
+                break;
+            }
+            set_add(path);
+        }
 
         fs_dir_free(items);
     }

@@ -13,6 +13,8 @@
 
 #define SET_LEVEL_MAX  25           // levels of a set
 #define SET_FILE_SIZE  64           // bytes of a set file's path
+#define SET_MAX        256          // sets in the list, and lines read of the set list
+#define SET_LINE_MAX   2048         // bytes of the longest line of a set list or set file
 #define SET_LIST       "sets.txt"
 #define SET_MISC       "set-misc.txt"   // loaded in cheat mode only
 

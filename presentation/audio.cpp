@@ -2,6 +2,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <set>
+#include <string>
+
 #include <vorbis/vorbisfile.h>
 
 #include "core/common.h"
@@ -42,6 +45,10 @@ static int           buffer_len;        // its size in bytes
 static SDL_AudioSpec spec;
 static int           audio_state;       // 1 while the device is open
 
+// Main thread only: files that were there but could not be played, named
+// once on the error stream since the mixer started.
+static std::set<std::string> reported;
+
 static ov_callbacks callbacks = { fs_ov_read, fs_ov_seek, fs_ov_close, fs_ov_tell };
 
 /*---------------------------------------------------------------------------*/
@@ -75,6 +82,14 @@ static int add_sample(int out, int k)
 
 /*---------------------------------------------------------------------------*/
 
+// A missing file is no fault (a level may name no music), but one that is
+// there and cannot be played would be silent without a word.
+static void voice_report(const char *name)
+{
+    if (name && reported.insert(name).second)
+        fprintf(stderr, "Failure to load sound file '%s'\n", name);
+}
+
 static voice *voice_init(const char *name, float a)
 {
     voice *V = (voice *) calloc(1, sizeof (voice));
@@ -91,10 +106,14 @@ static voice *voice_init(const char *name, float a)
     if (ov_open_callbacks(fh, &V->vf, NULL, 0, callbacks) != 0)
     {
         fs_close(fh);
+        voice_report(name);
         return V;
     }
 
     V->chan = ov_info(&V->vf, -1)->channels;
+
+    if (V->chan != 1 && V->chan != 2)
+        voice_report(name);
     V->amp  = clamp_gain(a);
     V->damp = 0.0f;
     V->play = 1;
@@ -218,6 +237,7 @@ void audio_init(void)
     if (frames > AUDIO_BUFF_MAX) frames = AUDIO_BUFF_MAX;
 
     audio_state = 0;
+    reported.clear();
 
     spec.freq     = AUDIO_RATE;
     spec.format   = AUDIO_S16SYS;

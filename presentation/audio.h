@@ -4,7 +4,9 @@
 // The audio mixer: sound effects started by file name and one stream of
 // looping background music with fades and a queued successor, all Ogg Vorbis
 // files of the virtual file system, decoded and mixed on SDL's audio thread.
-// A missing or unreadable file is no error: that sound or piece is silent.
+// A missing or unreadable file is no error: that sound or piece is silent,
+// and one that is there but cannot be played is named once on the error
+// stream.
 
 #include <SDL.h>
 

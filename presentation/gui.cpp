@@ -70,7 +70,8 @@ static struct
 {
     int x_cache, y_cache;               // last pointer position given to gui_point
     int xflag, yflag;                   // 1 while an axis is armed to move the focus
-} input = { 0, 0, 1, 1 };
+    int fresh;                          // 1 while x_cache, y_cache may choose a widget
+} input = { 0, 0, 1, 1, 1 };
 
 static int widget_live(int id)
 {
@@ -412,6 +413,10 @@ void gui_init(void)
             SDL_RWseek(gui.fontrwops, 0, SEEK_SET);
             gui.font[i] = TTF_OpenFontRW(gui.fontrwops, 0, s / divisor[i]);
         }
+
+    // A file that is there but is no font would hide every text in silence.
+    if (!gui.font[0] || !gui.font[1] || !gui.font[2])
+        fprintf(stderr, "Failure to open font '%s': %s\n", GUI_FONT_FILE, TTF_GetError());
 
     for (int i = 0; i < FONT_SIZES; i++)
         for (int j = 0; j < GLYPHS; j++)
@@ -1170,11 +1175,15 @@ int gui_point(int id, int x, int y)
 {
     if (x < 0 && y < 0)
     {
+        if (!input.fresh)
+            return 0;
+
         x = input.x_cache;
         y = input.y_cache;
     }
     input.x_cache = x;
     input.y_cache = y;
+    input.fresh   = 1;
 
     // The pointer keeps the focus while it stays inside the focused widget.
     int hit = gui_search(gui.active, x, y);
@@ -1187,6 +1196,11 @@ int gui_point(int id, int x, int y)
 
     gui.active = hit;
     return hit;
+}
+
+void gui_forget_point(void)
+{
+    input.fresh = 0;
 }
 
 enum { STICK_L, STICK_R, STICK_U, STICK_D };

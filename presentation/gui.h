@@ -167,6 +167,11 @@ void gui_timer(int id, float dt);
 // axis moves again only after a small non-zero value. Both return the newly
 // focused id, 0 when the focus did not change.
 int  gui_point(int id, int x, int y);
+// The last position no longer says where the pointer is, or is another
+// screen's (the state machine knows when): the last position chooses nothing
+// until gui_point is given a real one, and a new tree laid out keeps the
+// focus its screen gave it.
+void gui_forget_point(void);
 int  gui_stick(int id, int x, int y);
 void gui_stuck(void);               // disarms both stick axes
 void gui_focus(int id);             // 0 clears the focus

@@ -1,12 +1,14 @@
 #include <GL/gl.h>
 
 #include "core/config.h"
+#include "presentation/gui.h"
 #include "presentation/state.h"
 #include "presentation/video.h"
 
 static screen_state *state;         // the current screen, null before init_state
 static float state_time;            // seconds of timer steps on the current screen
 static int   state_drawn;           // 1 once the current screen has been painted
+static screen_state *pointed;       // the screen the GUI's last pointer position came from
 
 screen_state *init_state(screen_state *s)
 {
@@ -30,6 +32,12 @@ int goto_state(screen_state *s)
     state       = s;
     state_drawn = 0;
     state_time  = 0.0f;
+
+    // A screen's first focus is its own: a pointer position another screen
+    // was given must not choose a widget here. A screen that takes no pointer
+    // (the null screen between two visits of the options) forgets nothing.
+    if (s && s->point && s != pointed)
+        gui_forget_point();
 
     if (s && s->enter)
     {
@@ -80,10 +88,17 @@ void st_paint(float t)
     state->paint(state->gui, t);
 }
 
+// Motion that reaches a screen without a point handler moves the pointer
+// away from where the GUI last saw it.
 void st_point(int x, int y, int dx, int dy)
 {
     if (state && state->point)
+    {
+        pointed = state;
         state->point(state->gui, x, y, dx, dy);
+    }
+    else
+        gui_forget_point();
 }
 
 void st_stick(int axis, int value)

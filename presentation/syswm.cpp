@@ -1,3 +1,4 @@
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <SDL.h>
@@ -13,7 +14,15 @@ void set_SDL_icon(const char *path)
     {
         void *pixels = icon->pixels;
 
-        SDL_WM_SetIcon(icon, NULL);
+        // The window manager gets the icon as one window property, and an X
+        // server refuses one as large as a 2048 x 2048 picture (Xlib then
+        // ends the program). A user-folder file can stand in for the game's.
+        if (icon->w > ICON_MAX_SIZE || icon->h > ICON_MAX_SIZE)
+            fprintf(stderr, "Failure to set window icon '%s': %dx%d pixels, at most %dx%d\n",
+                    path, icon->w, icon->h, ICON_MAX_SIZE, ICON_MAX_SIZE);
+        else
+            SDL_WM_SetIcon(icon, NULL);
+
         SDL_FreeSurface(icon);
         free(pixels);
     }

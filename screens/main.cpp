@@ -321,6 +321,10 @@ int loop(void)
             break;
 
         case SDL_MOUSEBUTTONDOWN:
+            // A press is a pointer position this screen sees, though the
+            // pointer may not have moved since the screen opened: the click
+            // acts on what lies under it, not on the screen's first focus.
+            st_point(e.button.x, config_get_d(CONFIG_HEIGHT) - e.button.y, 0, 0);
             d = st_click(e.button.button, 1);
             break;
 

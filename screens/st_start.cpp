@@ -125,6 +125,14 @@ static void level_cell(int pd, int i)
         return;
     }
 
+    // A level whose file did not load (the message named it) is shown
+    // greyed and offered to no one.
+    if (!level_loaded(i))
+    {
+        gui_label(pd, level_name(i), GUI_FONT_SMALL, GUI_CORNER_ALL, gui_gry, gui_gry);
+        return;
+    }
+
     if (!level_opened(i))
     {
         id = gui_label(pd, level_name(i), GUI_FONT_SMALL, GUI_CORNER_ALL, NULL, NULL);

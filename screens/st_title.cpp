@@ -162,6 +162,10 @@ static void title_leave(int id)
 
     SDL_EnableUNICODE(0);
     demo_replay_stop(0);
+
+    // The next screens draw this scene behind them but step no fade: one
+    // left running here would keep them dark for as long as they are shown.
+    game_kill_fade();
     gui_delete(id);
 }
 

@@ -1,9 +1,12 @@
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "core/config.h"
@@ -86,6 +89,95 @@ static const char default_file[] =
     "replay_name               %s-%l\n"
 ;
 
+// The range of every integer setting, in table order: a value read from
+// the file outside it takes the default. Key settings hold SDL key codes.
+struct range_case
+{
+    int        *option;
+    const char *name;
+    int         min, max;
+};
+
+static const range_case ranges[] = {
+    { &CONFIG_FULLSCREEN, "fullscreen", 0, 1 },
+    { &CONFIG_WIDTH, "width", 320, 16384 },
+    { &CONFIG_HEIGHT, "height", 200, 16384 },
+    { &CONFIG_STEREO, "stereo", 0, 1 },
+    { &CONFIG_CAMERA, "camera", 0, 3 },
+    { &CONFIG_TEXTURES, "textures", 1, 2 },
+    { &CONFIG_GEOMETRY, "geometry", 0, 1 },
+    { &CONFIG_REFLECTION, "reflection", 0, 1 },
+    { &CONFIG_MULTISAMPLE, "multisample", 0, 16 },
+    { &CONFIG_MIPMAP, "mipmap", 0, 1 },
+    { &CONFIG_ANISO, "aniso", 0, 16 },
+    { &CONFIG_BACKGROUND, "background", 0, 1 },
+    { &CONFIG_SHADOW, "shadow", 0, 3 },
+    { &CONFIG_AUDIO_BUFF, "audio_buff", 256, 65535 },
+    { &CONFIG_MOUSE_SENSE, "mouse_sense", 10, 10000 },
+    { &CONFIG_MOUSE_INVERT, "mouse_invert", 0, 1 },
+    { &CONFIG_VSYNC, "vsync", 0, 1 },
+    { &CONFIG_MOUSE_CAMERA_1, "mouse_camera_1", 0, 255 },
+    { &CONFIG_MOUSE_CAMERA_2, "mouse_camera_2", 0, 255 },
+    { &CONFIG_MOUSE_CAMERA_3, "mouse_camera_3", 0, 255 },
+    { &CONFIG_MOUSE_CAMERA_TOGGLE, "mouse_camera_toggle", 0, 255 },
+    { &CONFIG_MOUSE_CAMERA_L, "mouse_camera_l", 0, 255 },
+    { &CONFIG_MOUSE_CAMERA_R, "mouse_camera_r", 0, 255 },
+    { &CONFIG_NICE, "nice", 0, 1 },
+    { &CONFIG_FPS, "fps", 0, 1 },
+    { &CONFIG_SOUND_VOLUME, "sound_volume", 0, 10 },
+    { &CONFIG_MUSIC_VOLUME, "music_volume", 0, 10 },
+    { &CONFIG_JOYSTICK, "joystick", 0, 1 },
+    { &CONFIG_JOYSTICK_DEVICE, "joystick_device", 0, 255 },
+    { &CONFIG_JOYSTICK_AXIS_X, "joystick_axis_x", 0, 255 },
+    { &CONFIG_JOYSTICK_AXIS_Y, "joystick_axis_y", 0, 255 },
+    { &CONFIG_JOYSTICK_AXIS_U, "joystick_axis_u", 0, 255 },
+    { &CONFIG_JOYSTICK_BUTTON_A, "joystick_button_a", 0, 255 },
+    { &CONFIG_JOYSTICK_BUTTON_B, "joystick_button_b", 0, 255 },
+    { &CONFIG_JOYSTICK_BUTTON_R, "joystick_button_r", 0, 255 },
+    { &CONFIG_JOYSTICK_BUTTON_L, "joystick_button_l", 0, 255 },
+    { &CONFIG_JOYSTICK_BUTTON_EXIT, "joystick_button_exit", 0, 255 },
+    { &CONFIG_JOYSTICK_CAMERA_1, "joystick_camera_1", 0, 255 },
+    { &CONFIG_JOYSTICK_CAMERA_2, "joystick_camera_2", 0, 255 },
+    { &CONFIG_JOYSTICK_CAMERA_3, "joystick_camera_3", 0, 255 },
+    { &CONFIG_JOYSTICK_DPAD_L, "joystick_dpad_l", 0, 255 },
+    { &CONFIG_JOYSTICK_DPAD_R, "joystick_dpad_r", 0, 255 },
+    { &CONFIG_JOYSTICK_DPAD_U, "joystick_dpad_u", 0, 255 },
+    { &CONFIG_JOYSTICK_DPAD_D, "joystick_dpad_d", 0, 255 },
+    { &CONFIG_JOYSTICK_CAMERA_TOGGLE, "joystick_camera_toggle", 0, 255 },
+    { &CONFIG_JOYSTICK_ROTATE_FAST, "joystick_rotate_fast", 0, 255 },
+    { &CONFIG_KEY_CAMERA_1, "key_camera_1", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_CAMERA_2, "key_camera_2", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_CAMERA_3, "key_camera_3", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_CAMERA_TOGGLE, "key_camera_toggle", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_CAMERA_R, "key_camera_r", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_CAMERA_L, "key_camera_l", 0, SDLK_LAST - 1 },
+    { &CONFIG_VIEW_FOV, "view_fov", 20, 120 },
+    { &CONFIG_VIEW_DP, "view_dp", 0, 500 },
+    { &CONFIG_VIEW_DC, "view_dc", 0, 500 },
+    { &CONFIG_VIEW_DZ, "view_dz", 50, 1000 },
+    { &CONFIG_ROTATE_FAST, "rotate_fast", 0, 1000 },
+    { &CONFIG_ROTATE_SLOW, "rotate_slow", 0, 1000 },
+    { &CONFIG_KEY_FORWARD, "key_forward", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_BACKWARD, "key_backward", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_LEFT, "key_left", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_RIGHT, "key_right", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_PAUSE, "key_pause", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_RESTART, "key_restart", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_SCORE_NEXT, "key_score_next", 0, SDLK_LAST - 1 },
+    { &CONFIG_KEY_ROTATE_FAST, "key_rotate_fast", 0, SDLK_LAST - 1 },
+    { &CONFIG_CHEAT, "cheat", 0, 1 },
+    { &CONFIG_STATS, "stats", 0, 1 },
+    { &CONFIG_UNIFORM, "uniform", -100, 100 },
+    { &CONFIG_SCREENSHOT, "screenshot", 0, INT_MAX },
+    { &CONFIG_LOCK_GOALS, "lock_goals", 0, 1 },
+};
+
+static bool is_key_row(int i)
+{
+    return (i >= CONFIG_KEY_CAMERA_1 && i <= CONFIG_KEY_CAMERA_L) ||
+           (i >= CONFIG_KEY_FORWARD && i <= CONFIG_KEY_ROTATE_FAST);
+}
+
 struct line_case
 {
     const char *text;               // the whole settings file
@@ -157,13 +249,13 @@ TEST_F(Config, EverySettingReadsBackAsSaved)
 {
     int values[71];
 
+    ASSERT_EQ(sizeof (ranges) / sizeof (ranges[0]), 71u);
     for (int i = 0; i < 71; i++)
     {
-        // Distinct values that every row accepts: small for volumes, big
-        // enough for the audio buffer.
-        values[i] = i == CONFIG_AUDIO_BUFF ? 4096 : i % 10 + 1;
-        if (i >= CONFIG_KEY_CAMERA_1 && i <= CONFIG_KEY_ROTATE_FAST &&
-            (i <= CONFIG_KEY_CAMERA_L || i >= CONFIG_KEY_FORWARD))
+        // Varied values within each row's range.
+        const range_case &r = ranges[i];
+        values[i] = std::min(std::max(i % 10 + 1 + r.min, r.min), r.max);
+        if (is_key_row(i))
             values[i] = 'a' + i % 26;
         config_set_d(i, values[i]);
     }
@@ -185,7 +277,7 @@ TEST_F(Config, EverySettingReadsBackAsSaved)
     EXPECT_NE(first.find("key_pause                 297\n"), std::string::npos);
     EXPECT_NE(first.find("key_left                  right shift\n"), std::string::npos);
     EXPECT_NE(first.find("mouse_camera_l            7\n"), std::string::npos);
-    EXPECT_NE(first.find("cheat                     7\n"), std::string::npos);
+    EXPECT_NE(first.find("cheat                     1\n"), std::string::npos);
 
     config_init();
     config_load();
@@ -223,8 +315,8 @@ TEST_F(Config, LinesAreParsedByKeyAndValue)
         { "stats abc\n", &CONFIG_STATS, 0 },
         { "view_fov abc\n", &CONFIG_VIEW_FOV, 50 },
         { "view_fov 30\nview_fov -\n", &CONFIG_VIEW_FOV, 30 },
-        { "stats -3\n", &CONFIG_STATS, -3 },
-        { "stats 99999999999999999999\n", &CONFIG_STATS, 2147483647 },
+        { "uniform -3\n", &CONFIG_UNIFORM, -3 },
+        { "screenshot 99999999999999999999\n", &CONFIG_SCREENSHOT, 2147483647 },
         { "mouse_camera_l right\n", &CONFIG_MOUSE_CAMERA_L, 3 },
         { "mouse_camera_l wheeldown\n", &CONFIG_MOUSE_CAMERA_L, 5 },
         { "mouse_camera_l middle\n", &CONFIG_MOUSE_CAMERA_L, 2 },
@@ -268,6 +360,45 @@ TEST_F(Config, ValuesLaterCodeCannotTakeFallBackToTheDefault)
     };
 
     expect_lines(cases);
+}
+
+// Every number has a range the game can live with: a field of view of
+// 100000 degrees, a camera below the floor or textures shrunk 99 times make
+// play unusable, even where nothing crashes.
+TEST_F(Config, EveryNumberOutsideItsRangeTakesTheDefault)
+{
+    for (int i = 0; i < 71; i++)
+    {
+        const range_case &r = ranges[i];
+        ASSERT_EQ(*r.option, i) << r.name;
+        if (is_key_row(i))
+            continue;
+
+        const int def = config_get_d(i);
+        EXPECT_TRUE(r.min <= def && def <= r.max) << r.name;
+        const struct { long long value; int want; } cases[] = {
+            { (long long) r.min - 1, def }, { r.min, r.min },
+            { r.max, r.max },               { (long long) r.max + 1, def },
+        };
+
+        for (const auto &c : cases)
+        {
+            if (c.value < INT_MIN || c.value > INT_MAX)
+                continue;
+            config_init();
+            load(std::string(r.name) + " " + std::to_string(c.value) + "\n");
+            EXPECT_EQ(config_get_d(i), c.want) << r.name << " " << c.value;
+        }
+    }
+
+    const line_case named[] = {
+        { "view_fov 100000\n", &CONFIG_VIEW_FOV, 50 },
+        { "view_dp -100\n", &CONFIG_VIEW_DP, 75 },
+        { "textures 99\n", &CONFIG_TEXTURES, 1 },
+        { "uniform -2147483648\n", &CONFIG_UNIFORM, 0 },
+        { "mouse_camera_r 7\n", &CONFIG_MOUSE_CAMERA_R, 7 },
+    };
+    expect_lines(named);
 }
 
 TEST_F(Config, TextValuesRunToTheEndOfTheLine)
@@ -395,6 +526,11 @@ TEST_F(Config, TogglesTestsAndScreenshotCounter)
 
     EXPECT_EQ(config_screenshot(), 1);
     EXPECT_EQ(config_screenshot(), 2);
+
+    // The counter stops at its top instead of overflowing.
+    load("screenshot 2147483647\n");
+    EXPECT_EQ(config_screenshot(), INT_MAX);
+    EXPECT_EQ(config_screenshot(), INT_MAX);
 }
 
 TEST_F(Config, ScreenshotCounterIsSavedSoShotsAreNotOverwritten)

@@ -302,7 +302,13 @@ TEST_F(Fs, BrokenArchivesAreSkippedAndTheRestStillMounts)
     write_host_file(data + "/empty.zip", "");
     write_host_file(data + "/plain", "plain");
 
+    // Each archive that does not mount is named, in the order of mounting.
+    testing::internal::CaptureStderr();
     EXPECT_NE(fs_add_path_with_archives(data.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failure to mount archive '" + data + "/cut.zip'\n"
+              "Failure to mount archive '" + data + "/empty.zip'\n"
+              "Failure to mount archive '" + data + "/junk.zip'\n");
     EXPECT_EQ(read_all("inside"), "fine");
     EXPECT_EQ(read_all("plain"), "plain");
 }

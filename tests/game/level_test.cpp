@@ -113,11 +113,27 @@ TEST_F(Level, UnloadableFileGivesDefaultsAndAMessage)
         {"missing", "missing.sol"},
         {"not a level", "junk.sol"},
         {"path too long for the record", nullptr},
+        {"header whole, body cut short", "cut.sol"},
+        {"no ball to play with", "ballless.sol"},
     };
     std::string long_path = std::string(70, 'p') + ".sol";
 
     put("junk.sol", "this is not a level");
     put_level(long_path, {});
+
+    // The header and dictionary come first in a level file: cut after them,
+    // the file still names its time and message.
+    put_level("cut.sol", {{"time", "6000"}, {"message", "Hi"}});
+    std::string whole = get("cut.sol");
+    put("cut.sol", whole.substr(0, whole.size() - 8));
+
+    sol_file fp;
+    level_make_cube(&fp);
+    free(fp.uv);
+    fp.uv = NULL;
+    fp.uc = 0;
+    ASSERT_TRUE(sol_stor(&fp, "ballless.sol"));
+    sol_free(&fp);
 
     for (const auto &c : cases)
     {

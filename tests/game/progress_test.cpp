@@ -347,6 +347,39 @@ TEST_F(Progress, LevelThatCannotStartChangesNothing)
     EXPECT_EQ(get("Replays/Last.tlr"), replay);
 }
 
+// A level whose header reads but whose body does not would be listed as open
+// and then fail to start: it is named when the set is entered and never
+// counts as open, so no screen offers it.
+TEST_F(Progress, LevelWhoseBodyDoesNotLoadIsNamedAndNeverOffered)
+{
+    std::string whole = get("p2.sol");
+    put("p2.sol", whole.substr(0, whole.size() - 8));
+    put("Scores/p.txt", "OLOO\n");
+
+    testing::internal::CaptureStderr();
+    set_goto(0);
+    std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(err.find("Failure to load level file 'p2.sol'\n"), std::string::npos) << err;
+    EXPECT_EQ(level_exists(2), 1);
+    EXPECT_STREQ(level_name(2), "02");
+    EXPECT_EQ(level_opened(2), 0);
+    EXPECT_EQ(level_opened(3), 1);
+
+    progress_init(MODE_NORMAL);
+    EXPECT_EQ(progress_play(2), 0);
+    config_set_cheat();
+    EXPECT_EQ(progress_play(2), 0);
+    config_clr_cheat();
+
+    // Finishing the level before it (past the locked bonus level) offers no
+    // next level to go on to.
+    ASSERT_EQ(progress_play(0), 1);
+    finish(STATUS_GOAL, 7, 1000);
+    EXPECT_EQ(progress_next_avail(), 0);
+    EXPECT_EQ(level_opened(2), 0);
+}
+
 TEST_F(Progress, ChallengeTotalsEnterTheSetTablesAndTakeTheName)
 {
     progress_init(MODE_CHALLENGE);

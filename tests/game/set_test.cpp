@@ -163,6 +163,92 @@ TEST_F(Set, IdentifiersThatWouldLeaveTheScoreFolderOrRepeatAreRefused)
     EXPECT_EQ(split_lines(err).size(), 8u);
 }
 
+// A set list can name more sets than anyone could page through, or one set
+// file over and over (each load of which has a word to say): at most
+// SET_MAX lines are read and the list holds at most SET_MAX sets, wherever
+// they come from.
+TEST_F(Set, ListHoldsAtMostTheSetsItCanShow)
+{
+    std::string list;
+    for (int i = 0; i < SET_MAX + 3; i++)
+    {
+        std::string name = "s" + std::to_string(i) + ".txt";
+        put(name, set_text("id" + std::to_string(i), {}));
+        list += name + "\n";
+    }
+    put("sets.txt", list);
+    put("set-extra.txt", set_text("extra", {}));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_init(), SET_MAX);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failure to load set list 'sets.txt': more than " + std::to_string(SET_MAX) +
+              " sets\nFailure to load set file 'set-extra.txt': more than " +
+              std::to_string(SET_MAX) + " sets\n");
+    EXPECT_STREQ(set_id(SET_MAX - 1), ("id" + std::to_string(SET_MAX - 1)).c_str());
+
+    // The unlisted set files fill the list up to the same bound.
+    put("sets.txt", "s0.txt\n");
+    for (int i = 0; i < SET_MAX + 3; i++)
+        put("set-" + std::to_string(1000 + i) + ".txt", set_text("u" + std::to_string(i), {}));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_init(), SET_MAX);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failure to load set file 'set-" + std::to_string(1000 + SET_MAX - 1) +
+              ".txt': more than " + std::to_string(SET_MAX) + " sets\n");
+}
+
+TEST_F(Set, ListNamingOneFileOverAndOverIsReadOnlyAsFarAsItCanShow)
+{
+    put("set-a.txt", set_text("a", {}));
+
+    std::string list;
+    for (int i = 0; i < 100000; i++)
+        list += "set-a.txt\n";
+    put("sets.txt", list);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_init(), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+
+    // One word per line read, and one for the lines left unread.
+    EXPECT_EQ(split_lines(err).size(), (size_t) SET_MAX);
+    EXPECT_EQ(split_lines(err).back(),
+              "Failure to load set list 'sets.txt': more than " + std::to_string(SET_MAX) + " sets");
+}
+
+// A line longer than any line that means something ends the reading of its
+// file: the rest of an enormous line is never read, kept or echoed.
+TEST_F(Set, LineLongerThanAnyThatMeansSomethingEndsItsFile)
+{
+    const std::string huge(1000000, 'x');
+    const std::string longest(SET_LINE_MAX, 'd');
+
+    put("fine.txt", set_text("fine", {"a.sol"}));
+    put("long-name.txt", lines({huge, "D", "long-name", "p.png", ""}));
+    put("long-desc.txt", lines({"N", longest + "d", "long-desc", "p.png", ""}));
+    put("long-level.txt", set_text("long-level", {"a.sol", huge}));
+    put("longest.txt", lines({"N", longest, "longest", "p.png", "", "a.sol"}));
+    put("sets.txt", lines({"fine.txt", "long-name.txt", "long-desc.txt", "long-level.txt",
+                           "longest.txt", huge, "never-read.txt"}));
+    put("never-read.txt", set_text("never", {}));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_init(), 2);
+    std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(err,
+              "Failure to load set file 'long-name.txt'\n"
+              "Failure to load set file 'long-desc.txt'\n"
+              "Failure to load set file 'long-level.txt'\n"
+              "Failure to load set list 'sets.txt': a line longer than " +
+              std::to_string(SET_LINE_MAX) + " bytes\n");
+    EXPECT_STREQ(set_id(0), "fine");
+    EXPECT_STREQ(set_id(1), "longest");
+    EXPECT_EQ(strlen(set_desc(1)), (size_t) SET_LINE_MAX);
+}
+
 class SetWithLevels : public LogicFiles
 {
 protected:

@@ -535,6 +535,36 @@ TEST_F(Audio, TruncatedAndMalformedFilesNeverCrashOrHang)
     expect_silence(3);
 }
 
+// A file that is there but cannot be played is named once, however often
+// it is asked for as a sound or as music; a missing file is no fault (a
+// level may name no music) and a playable one says nothing.
+TEST_F(Audio, FileThatCannotBePlayedIsReportedOnce)
+{
+    tone("fine.ogg", 2000, 1, 440, 0.5, 0, 0);
+    raw("noise.ogg", std::string(5000, '\x7f'));
+    raw("empty.ogg", "");
+    open_device();
+
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < 3; k++)
+    {
+        play_everywhere("noise.ogg", 1);
+        play_everywhere("empty.ogg", 1);
+        play_everywhere("fine.ogg", 1);
+        play_everywhere("none.ogg", 1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failure to load sound file 'noise.ogg'\n"
+              "Failure to load sound file 'empty.ogg'\n");
+
+    // A new start of the mixer speaks again.
+    audio_free();
+    open_device();
+    testing::internal::CaptureStderr();
+    audio_music_fade_to("noise.ogg", 0.0f);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failure to load sound file 'noise.ogg'\n");
+}
+
 // A looping piece with headers but no audio gives nothing even after its
 // rewind: the callback gives up on it for the buffer instead of spinning.
 TEST_F(Audio, LoopingPieceWithNoAudioStaysSilent)

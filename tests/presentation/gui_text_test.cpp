@@ -1,12 +1,16 @@
 // Fonts, label texts, multi-line labels and the digit glyphs, with the
 // game's font over a real window.
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "core/fs.h"
 #include "presentation/gui.h"
 #include "presentation/video.h"
 #include "gui_fixture.h"
@@ -387,4 +391,38 @@ TEST(GuiText, FreeAndInitAgainGiveAnEmptyTable)
     gui_init();
     EXPECT_EQ(gui_space(0), 1);
     EXPECT_GT(text_width("One", GUI_FONT_SMALL), 0);
+}
+
+// A font file that is there but is no font leaves every text of the game
+// invisible: the player is told which file it was. A text still measures
+// and lays out, as nothing.
+TEST(GuiText, DamagedFontIsReportedAndTextsMeasureNothing)
+{
+    ASSERT_TRUE(gui_open_window(800, 600));
+
+    std::string dir = render_scratch() + "/damaged-font";
+    std::filesystem::create_directories(dir + "/ttf");
+    std::ofstream(dir + "/ttf/DejaVuSans-Bold.ttf") << std::string(4000, 'x');
+    ASSERT_TRUE(fs_add_path(dir.c_str()));
+
+    gui_free();
+    testing::internal::CaptureStderr();
+    gui_init();
+    std::string err = testing::internal::GetCapturedStderr();
+    fs_remove_path(dir.c_str());
+
+    EXPECT_EQ(err.rfind("Failure to open font 'ttf/DejaVuSans-Bold.ttf': ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(text_width("One", GUI_FONT_SMALL), 0);
+
+    int id = gui_label(0, "One", GUI_FONT_SMALL, GUI_CORNER_ALL, NULL, NULL);
+    ASSERT_NE(id, 0);
+    gui_layout(id, 0, 0);
+    EXPECT_EQ(gui_peek(id)->text_img, 0u);
+    gui_delete(id);
+
+    gui_free();
+    gui_init();
+    EXPECT_GT(text_width("One", GUI_FONT_SMALL), 0);
+    gui_free();
 }

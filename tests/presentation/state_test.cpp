@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "presentation/gui.h"
 #include "presentation/state.h"
+#include "gui_fixture.h"
 #include "image_window.h"
 
 // Test screens write what reaches them into one log.
@@ -218,4 +220,81 @@ TEST_F(State, LeftScreenForgetsItsId)
     goto_state(&st_a);
     goto_state(&st_bare);
     EXPECT_EQ(st_a.gui, 0);
+}
+
+// Screens of two selectable places in a row, tokens 1 and 2, that open on
+// token 1 and focus what the pointer moves over.
+static int row_enter(void)
+{
+    int id = gui_harray(0);
+
+    gui_active(gui_space(id), 2, 0);
+    gui_active(gui_space(id), 1, 0);
+    gui_focus(gui_peek(id)->car);
+    gui_layout(id, 0, 0);
+    return id;
+}
+
+static void row_point(int id, int x, int y, int, int)
+{
+    gui_point(id, x, y);
+}
+
+static screen_state st_row1 = { row_enter, gui_delete, NULL, NULL, row_point, NULL, NULL, NULL, NULL, NULL, 0 };
+static screen_state st_row2 = { row_enter, gui_delete, NULL, NULL, row_point, NULL, NULL, NULL, NULL, NULL, 0 };
+
+static int focused_token(void)
+{
+    return gui_token(gui_click());
+}
+
+// Where the second place of the current screen lies.
+static void second_place(int *x, int *y)
+{
+    int id = curr_state()->gui;
+    int jd = gui_peek(gui_peek(id)->car)->cdr;
+
+    ASSERT_EQ(gui_token(jd), 2);
+    gui_centre(jd, x, y);
+}
+
+// A screen's first focus is its own, whatever lies where the pointer was on
+// the screen before; the screen's own pointer position lasts while it is
+// built again, also across a screen that takes no pointer, until the
+// pointer moves where no screen takes it.
+TEST_F(State, FirstFocusIsTheScreensOwnUnlessItsOwnPointerRestsElsewhere)
+{
+    int x = 0, y = 0;
+
+    gui_open_bare(800, 600);
+    goto_state(&st_row1);
+    EXPECT_EQ(focused_token(), 1);
+    second_place(&x, &y);
+    st_point(x, y, 0, 0);
+    EXPECT_EQ(focused_token(), 2);
+
+    const struct { screen_state *through; bool moved; screen_state *to; int token; } steps[] = {
+        { NULL,     false, &st_row2, 1 },   // another screen: its own focus
+        { NULL,     true,  &st_row2, 2 },   // pointed there, then built again
+        { &st_bare, false, &st_row2, 2 },   // through a screen without a pointer
+        { &st_bare, true,  &st_row2, 1 },   // the pointer moved meanwhile
+        { NULL,     true,  &st_row1, 1 },
+    };
+
+    for (const auto &s : steps)
+    {
+        SCOPED_TRACE(&s - steps);
+        if (s.through)
+        {
+            goto_state(s.through);
+            if (s.moved)
+                st_point(x, y, 0, 0);
+        }
+        else if (s.moved)
+            st_point(x, y, 0, 0);
+
+        goto_state(s.to);
+        EXPECT_EQ(focused_token(), s.token);
+    }
+    goto_state(NULL);
 }

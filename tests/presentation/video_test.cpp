@@ -319,3 +319,33 @@ TEST_F(Video, IconIsTakenFromAnImageOrLeftOut)
         ASSERT_EQ(video_init("Tiltorama 1.5.4", icon), 1);
     }
 }
+
+// The X server refuses a window property as large as a 2048 x 2048 icon,
+// and Xlib ends the program over it: such a picture (a user-folder file can
+// stand in for the game's) is refused with a word, and the window opens.
+TEST_F(Video, IconBeyondASaneSizeIsRefusedAndTheWindowOpens)
+{
+    const struct { int w, h; bool taken; } cases[] = {
+        { 1024, 1024, true }, { 2048, 2048, false }, { 4096, 16, false }, { 16, 1025, false },
+    };
+
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        png_fixture f = { c.w, c.h, PNG_COLOR_TYPE_RGB_ALPHA, 8,
+                          std::vector<unsigned char>((size_t) c.w * c.h * 4, 120), {}, {}, 0 };
+        ASSERT_TRUE(write_file(image_scratch_path("big.png"), png_fixture_bytes(f)));
+
+        testing::internal::CaptureStderr();
+        int ok = video_init("Tiltorama 1.5.4", "big.png");
+        std::string err = testing::internal::GetCapturedStderr();
+
+        ASSERT_EQ(ok, 1);
+        if (c.taken)
+            EXPECT_EQ(err, "");
+        else
+            EXPECT_EQ(err, "Failure to set window icon 'big.png': "
+                           + std::to_string(c.w) + "x" + std::to_string(c.h)
+                           + " pixels, at most 1024x1024\n");
+    }
+}

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 
 #include <SDL.h>
@@ -23,6 +24,7 @@
 #include "screens/util.h"
 #include "presentation/gui_fixture.h"
 #include "screens_fixture.h"
+#include "data_overlay.h"
 
 namespace {
 
@@ -323,6 +325,39 @@ TEST_F(Start, OnlyOpenLevelsCanBeChosenOutsideCheatMode)
     goto_state(&st_start);
     EXPECT_NE(find(1), 0);
     EXPECT_NE(find(24), 0);
+    config_clr_cheat();
+}
+
+// Levels whose header reads and whose body does not: the first one (open)
+// and the second (locked). Neither is offered, not even in cheat mode, so
+// no click on them leads nowhere.
+TEST_F(Start, LevelsThatDoNotLoadAreNeverOffered)
+{
+    for (const char *name : { "map-easy/01.sol", "map-easy/02.sol" })
+    {
+        std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
+        std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(whole.size(), 100u);
+        overlay_write(name, whole.substr(0, whole.size() / 2));
+    }
+
+    testing::internal::CaptureStderr();
+    set_goto(0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failure to load level file 'map-easy/01.sol'\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Failure to load level file 'map-easy/02.sol'\n"), std::string::npos) << err;
+
+    for (int cheat : { 0, 1 })
+    {
+        SCOPED_TRACE(cheat);
+        if (cheat)
+            config_set_cheat();
+        goto_state(&st_start);
+
+        EXPECT_EQ(find(0), 0);
+        EXPECT_EQ(find(1), 0);
+        EXPECT_EQ(find(2) != 0, cheat == 1);
+    }
     config_clr_cheat();
 }
 

@@ -18,11 +18,15 @@ namespace {
 std::vector<std::string> calls;
 int handler_result = 1;
 
+// Where a test presses a mouse button.
+const int PRESS_X = 17;
+
 // The window may report pointer motion of its own at any time: only the
-// motion a test sends (dx 3) is written down.
+// motion a test sends (dx 3) and the position of a test's press are
+// written down.
 void rec_point(int, int x, int y, int dx, int dy)
 {
-    if (dx != 3)
+    if (dx != 3 && x != PRESS_X)
         return;
     calls.push_back("point " + std::to_string(x) + " " + std::to_string(y) + " " +
                     std::to_string(dx) + " " + std::to_string(dy));
@@ -243,13 +247,22 @@ TEST_F(Pump, MouseButtonsReachTheClickHandler)
     e.button.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_RIGHT;
     e.button.state = SDL_PRESSED;
+    e.button.x = PRESS_X;
+    e.button.y = 40;
     SDL_PushEvent(&e);
     e.type = e.button.type = SDL_MOUSEBUTTONUP;
     e.button.state = SDL_RELEASED;
     SDL_PushEvent(&e);
 
     EXPECT_EQ(loop(), 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{ "click 3 1", "click 3 0" }));
+
+    // A press is a pointer position the screen sees: what lies under it is
+    // pointed at before the click acts, even when the pointer did not move
+    // since the screen opened.
+    int h = config_get_d(CONFIG_HEIGHT);
+    EXPECT_EQ(calls, (std::vector<std::string>{
+        "point " + std::to_string(PRESS_X) + " " + std::to_string(h - 40) + " 0 0",
+        "click 3 1", "click 3 0" }));
 }
 
 TEST_F(Pump, AHandlerThatEndsTheProgramStopsTheEvents)

@@ -336,6 +336,57 @@ TEST_F(ReplayList, PauseKeyPausesAndEscapeEndsUnlessItIsThePauseKey)
     }
 }
 
+// The playback takes no pointer, so the last position the GUI was given is
+// the list's, where a thumbnail of the second row lies under the end menu's
+// buttons. The menus open on their own first focus all the same (Continue,
+// Keep); a pointer that moves over a button there still focuses it.
+TEST_F(ReplayList, PlaybackMenusOpenOnTheirOwnFocusNotWhereTheListLeftThePointer)
+{
+    replay_make("fall", REPLAY_FALL_OUT);
+    replay_copy("fall", replay_names(6));
+    config_set_d(CONFIG_KEY_PAUSE, SDLK_ESCAPE);
+
+    for (bool paused : { true, false })
+    {
+        SCOPED_TRACE(paused ? "paused" : "ended");
+        open_list();
+
+        const int thumb = find(5);
+        ASSERT_NE(thumb, 0);
+        const widget_rec *t = gui_peek(thumb);
+        const int x = t->x + t->w / 2, y = t->y + t->h / 2;
+
+        st_point(x, y, 0, 0);
+        ASSERT_EQ(replay_focus_token(), 5);
+        ASSERT_EQ(st_click(SDL_BUTTON_LEFT, 1), 1);
+        ASSERT_EQ(curr_state(), &st_demo_play);
+        screens_frame();
+
+        if (paused)
+        {
+            screens_steps(1.5f);
+            screens_press_exit();
+        }
+        else
+            replay_steps_while(&st_demo_play, PLAY_LIMIT);
+        ASSERT_EQ(curr_state(), &st_demo_end);
+
+        // The list's pointer position lies over Delete.
+        const int under = gui_search(curr_state()->gui, x, y);
+        ASSERT_NE(under, 0);
+        ASSERT_EQ(gui_token(under), 1);
+
+        EXPECT_EQ(replay_focus_token(), paused ? 4 : 0);
+
+        // Moving the pointer there is hovering: it focuses the button.
+        st_point(x, y, 0, 0);
+        EXPECT_EQ(gui_click(), under);
+
+        screens_choose(0);                          // Keep
+        ASSERT_EQ(curr_state(), &st_demo);
+    }
+}
+
 TEST_F(ReplayList, ContinueResumesWhereThePlaybackStopped)
 {
     enum { CHOOSE, PRESS_EXIT, PAUSE_KEY };

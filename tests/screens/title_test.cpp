@@ -150,6 +150,38 @@ TEST_F(Title, FlightFadesOutAfterTwentySecondsAndComesBackWithoutReplays)
     EXPECT_TRUE(c->loaded);
 }
 
+// The screens after the title draw the title's scene behind them and step
+// no fade of their own: one left running (the attract mode's darkening, or
+// the fade-in of the title level's first half second) would keep them dark
+// for as long as they are shown.
+TEST_F(Title, LeavingTheTitleEndsItsFade)
+{
+    const struct { const char *what; float at; const char *player; screen_state *next; } cases[] = {
+        { "during the attract fade", 20.5f, "Ada", &st_set },
+        { "in the first half second", 0.1f, "Ada", &st_set },
+        { "to the name entry", 20.5f, "", &st_name },
+    };
+    const client_record *c = game_client_get();
+
+    for (const auto &k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        goto_state(&st_title);
+        screens_frame();
+        screens_steps(k.at);
+        ASSERT_GT(c->fade_k, 0.0f);
+
+        config_set_s(CONFIG_PLAYER, k.player);
+        EXPECT_EQ(screens_choose(1), 1);
+        ASSERT_EQ(curr_state(), k.next);
+
+        screens_frame();
+        screens_steps(0.5f);
+        EXPECT_EQ(c->fade_k, 0.0f);
+        EXPECT_EQ(c->fade_d, 0.0f);
+    }
+}
+
 TEST_F(Title, AttractModePlaysASavedReplayThenFliesAgain)
 {
     std::filesystem::create_directories(render_scratch() + "/Replays");
