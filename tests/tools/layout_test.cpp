@@ -83,7 +83,7 @@ TEST(Layout, LikenessSeesTheLayoutTurnedAQuarter)
 {
     std::string src = zigzag(6, 0.8f, 1), turned;
 
-    // Each box's x and z swap: x0 y0 z0 x1 y1 z1 becomes z0 y0 x0 z1 y1 x1.
+    // A quarter turn about the vertical takes x, z to z, -x.
     for (size_t at = 0; at < src.size();)
     {
         const size_t end = src.find('\n', at);
@@ -94,7 +94,7 @@ TEST(Layout, LikenessSeesTheLayoutTurnedAQuarter)
         {
             char s[160];
 
-            snprintf(s, sizeof (s), "box %g %g %g  %g %g %g\n", v[2], v[1], v[0], v[5], v[4], v[3]);
+            snprintf(s, sizeof (s), "box %g %g %g  %g %g %g\n", v[2], v[1], -v[3], v[5], v[4], -v[0]);
             turned += s;
         }
         else
