@@ -25,6 +25,7 @@
 #include "game/game_common.h"
 #include "game/set.h"
 #include "presentation/base_image.h"
+#include "layout.h"
 #include "pilot.h"
 #include "route.h"
 
@@ -435,4 +436,54 @@ TEST(Levels, EverySurfaceTextureDressesAtLeastTwoLevels)
         printf("  %-24s %3zu levels\n", t.c_str(), users[t].size());
         EXPECT_GE(users[t].size(), 2u) << t << " dresses only:" << (list.empty() ? " none" : list);
     }
+}
+
+// No two shipped levels share a layout: a level built again at another
+// scale, with narrower planks or mirrored, is the same level to a player.
+// Two levels share one when four in five of the solids of each stand where
+// the other has one (the layout helper measures positions from the middle
+// of each ground plan, in units of its longer side). Prints the closest
+// pairs, so that the margin can be read.
+TEST(Levels, NoTwoShippedLevelsShareALayout)
+{
+    const float near = 0.03f;           // of the plan's side: a metre in a level of 33
+    const float same = 0.8f;
+    const std::vector<shipped_level> levels = shipped_levels();
+    std::vector<layout_plan> plans(levels.size());
+
+    ASSERT_GE(levels.size(), 2u);
+    ASSERT_TRUE(fs_init("test_tools"));
+    ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
+    for (size_t i = 0; i < levels.size(); i++)
+    {
+        sol_file f = {};
+
+        ASSERT_EQ(sol_load_only_file(&f, levels[i].name.c_str()), 1) << levels[i].name;
+        EXPECT_EQ(layout_plan_of(&f, &plans[i]), 1) << levels[i].name;
+        sol_free(&f);
+    }
+    fs_quit();
+
+    struct pair_likeness
+    {
+        float  likeness;
+        size_t i, j;
+    };
+    std::vector<pair_likeness> pairs;
+
+    for (size_t i = 0; i < levels.size(); i++)
+        for (size_t j = i + 1; j < levels.size(); j++)
+            pairs.push_back({ layout_likeness(&plans[i], &plans[j], near), i, j });
+    std::sort(pairs.begin(), pairs.end(), [](const pair_likeness &a, const pair_likeness &b) {
+        return a.likeness > b.likeness;
+    });
+
+    printf("The closest layouts:\n");
+    for (size_t k = 0; k < pairs.size() && k < 5; k++)
+        printf("  %.2f  %s  %s\n", pairs[k].likeness, levels[pairs[k].i].name.c_str(),
+               levels[pairs[k].j].name.c_str());
+
+    for (const pair_likeness &p : pairs)
+        EXPECT_LT(p.likeness, same) << levels[p.i].name << " and " << levels[p.j].name
+                                    << " share a layout";
 }
