@@ -438,6 +438,57 @@ TEST(Levels, EverySurfaceTextureDressesAtLeastTwoLevels)
     }
 }
 
+// Music: no song serves more than four of the levels a player meets (the
+// sets' and the help's demos), and the songs of a set are its own, so that each set sounds like itself.
+TEST(Levels, EachSongServesAtMostFourLevelsOfOneSet)
+{
+    const int most = 4;
+    std::map<std::string, std::vector<std::string>> users;
+    std::map<std::string, std::set<std::string>> sets_of;
+
+    ASSERT_TRUE(fs_init("test_tools"));
+    ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
+
+    // The sets of the list; the cheat mode's test levels borrow a demo.
+    const std::vector<std::string> list = read_lines(data_src + "/sets.txt");
+    const std::set<std::string> listed(list.begin(), list.end());
+    std::vector<std::string> names;
+    std::map<std::string, std::string> set_of;
+
+    for (const shipped_level &lv : shipped_levels())
+    {
+        names.push_back(lv.name);
+        set_of[lv.name] = lv.group;
+    }
+
+    for (const std::string &name : names)
+    {
+        sol_file head = {};
+
+        ASSERT_EQ(sol_load_only_file(&head, name.c_str()), 1) << name;
+        if (const char *song = sol_dict_get(&head, "song"))
+        {
+            users[song].push_back(name);
+            if (listed.count(set_of[name]))
+                sets_of[song].insert(set_of[name]);
+        }
+        sol_free(&head);
+    }
+    fs_quit();
+
+    ASSERT_FALSE(users.empty());
+    for (const auto &u : users)
+    {
+        std::string list;
+
+        for (const std::string &name : u.second)
+            list += " " + name;
+        printf("  %-20s %zu levels\n", u.first.c_str(), u.second.size());
+        EXPECT_LE((int) u.second.size(), most) << u.first << " serves:" << list;
+        EXPECT_LE(sets_of[u.first].size(), 1u) << u.first << " serves more than one set:" << list;
+    }
+}
+
 // No two shipped levels share a layout: a level built again at another
 // scale, with narrower planks or mirrored, is the same level to a player.
 // Two levels share one when four in five of the solids of each stand where
