@@ -491,14 +491,15 @@ TEST(Levels, EachSongServesAtMostFourLevelsOfOneSet)
 
 // No two shipped levels share a layout: a level built again at another
 // scale, with narrower planks or mirrored, is the same level to a player.
-// Two levels share one when four in five of the solids of each stand where
-// the other has one (the layout helper measures positions from the middle
-// of each ground plan, in units of its longer side). Prints the closest
-// pairs, so that the margin can be read.
+// Two levels share one when half the solids of each stand where the other
+// has one (the layout helper measures positions from the middle of each
+// ground plan, in units of its longer side): levels that differ only in a
+// few planks or a moved ferry are still alike. Prints the closest pairs, so
+// that the margin can be read.
 TEST(Levels, NoTwoShippedLevelsShareALayout)
 {
     const float near = 0.03f;           // of the plan's side: a metre in a level of 33
-    const float same = 0.8f;
+    const float same = 0.5f;
     const std::vector<shipped_level> levels = shipped_levels();
     std::vector<layout_plan> plans(levels.size());
 
