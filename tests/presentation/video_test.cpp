@@ -222,7 +222,7 @@ static GLint stencil_at_origin(void)
 TEST_F(Video, ClearTouchesTheStencilOnlyWithReflection)
 {
     ASSERT_EQ(video_mode(0, 64, 64), 1);
-    glReadBuffer(GL_BACK);
+    render_read_drawn();
 
     const struct { int reflection; GLint want; } cases[] = { { 0, 5 }, { 1, 0 } };
     for (const auto &c : cases)

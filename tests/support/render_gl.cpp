@@ -1,6 +1,7 @@
 #include "support/render_gl.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <dlfcn.h>
 #include <SDL.h>
 #include <png.h>
@@ -146,12 +147,21 @@ std::string render_state_diff(void)
     return out;
 }
 
+void render_read_drawn(void)
+{
+    GLint fbo = 0;
+
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    if (fbo == 0)
+        glReadBuffer(GL_BACK);
+}
+
 render_rgb render_pixel(int x, int y)
 {
     unsigned char p[4] = { 0, 0, 0, 0 };
 
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    render_read_drawn();
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
     return render_rgb{ p[0], p[1], p[2] };
 }
