@@ -11,6 +11,10 @@ for n in c d e f g h; do
 done
 cp "$E2E_DATA/gui/demo1.tlr" "$E2E_USER/Replays/i-goal.tlr"
 
+# The first level of the hard set has a time limit: its clock counts down,
+# and the replay still plays back to the time its header books.
+e2e_replay_plays a-fall
+
 # Not to be listed: a text, a replay cut inside its header, and one whose
 # attempt never ended (its time still 0).
 echo "not a replay" >"$E2E_USER/Replays/notes.tlr"
