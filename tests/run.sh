@@ -4,9 +4,11 @@
 # real window, and with SDL's dummy audio driver so that no sound card is
 # needed. Usage: tests/run.sh BUILD_DIR [ctest arguments...]
 #
-# A whole run (no ctest arguments) then runs the presentation tests, which
+# The tests draw as players' programs do: through sdl12-compat with its
+# defaults, which draw a GL window into a framebuffer object of its own. A
+# whole run (no ctest arguments) then runs the presentation tests, which
 # read frames and screenshots back, once more with sdl12-compat drawing
-# straight into the window, as an SDL 1.2 of its own does.
+# straight into the window (SDL12COMPAT_OPENGL_SCALING=0).
 set -u
 build=${1:?build folder}
 shift
@@ -21,6 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+unset SDL12COMPAT_OPENGL_SCALING
 if ! xvfb_start "$scratch"; then
     echo "tests/run.sh: Xvfb did not start" >&2
     exit 1

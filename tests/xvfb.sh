@@ -9,11 +9,10 @@
 # The server picks a free display number itself and writes it out once it
 # takes connections, so servers started side by side never race for one.
 #
-# The program draws as it does for players: their SDL 1.2 is sdl12-compat
-# with its defaults, under which a GL window is drawn into a framebuffer
-# object of sdl12-compat's and shown scaled. SDL12COMPAT_OPENGL_SCALING=0
-# draws into the window's own buffers instead; tests/run.sh runs the tests
-# that read frames back once more that way.
+# SDL12COMPAT_OPENGL_SCALING stays as the caller has it. Unset, as players
+# have it, sdl12-compat draws a GL window into a framebuffer object of its
+# own and shows it scaled; set to 0, the program draws into the window's own
+# buffers.
 
 XVFB_PID=""
 
@@ -38,7 +37,6 @@ xvfb_start() {
     # Many drawing tests run at once: a few render threads each are plenty.
     export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
     export SDL_AUDIODRIVER=dummy
-    unset SDL12COMPAT_OPENGL_SCALING
     export XDG_RUNTIME_DIR="$1"
     unset TILTORAMA_DATA
 }
