@@ -8,8 +8,10 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "screens/st_title.h"
 #include "presentation/image_window.h"
 #include "support/render_gl.h"
+#include "label_pixels.h"
 
 #define SCREENS_W 800
 #define SCREENS_H 600
@@ -105,6 +108,121 @@ static inline int screens_find_token(int id, int token)
     return 0;
 }
 
+// Widgets by what they show, as a player finds them. The GUI keeps only
+// the picture of a text, so a widget shows a text when its picture is that
+// of a fresh label of the text in the widget's own size (label_pixels.h).
+struct screens_node
+{
+    int id;
+    int parent;                     // index in the walk, -1 for the root
+};
+
+static inline void screens_walk(int id, int parent, std::vector<screens_node> &out)
+{
+    const int here = (int) out.size();
+
+    out.push_back({ id, parent });
+    for (int c = gui_peek(id) ? gui_peek(id)->car : 0; c; c = gui_peek(c) ? gui_peek(c)->cdr : 0)
+        screens_walk(c, here, out);
+}
+
+// Indices in the walk of the widgets that show text (selectable ones only
+// when select is set) in the subtree at index top.
+static inline std::vector<int> screens_showing(const std::vector<screens_node> &walk, int top,
+                                               const char *text, bool select)
+{
+    std::vector<unsigned char> want[3];
+    std::vector<int> out;
+
+    for (int i = 0; i < (int) walk.size(); i++)
+    {
+        int a = i;
+
+        while (a != -1 && a != top)
+            a = walk[a].parent;
+
+        const widget_rec *w = gui_peek(walk[i].id);
+
+        if (a != top || !w || (select && !(w->type & GUI_SELECT)) || w->size < 0 || w->size > 2)
+            continue;
+        if (want[w->size].empty())
+        {
+            int probe = gui_label(0, text, w->size, 0, NULL, NULL);
+            want[w->size] = label_pixels(probe);
+            gui_delete(probe);
+        }
+        if (!want[w->size].empty() && label_pixels(walk[i].id) == want[w->size])
+            out.push_back(i);
+    }
+    return out;
+}
+
+// The one selectable widget under root that shows text, or 0 when none does
+// or several do. With row, the search keeps to the smallest part of the tree
+// that holds the label row and a widget that shows text: one setting's
+// choices, beside the setting's name.
+static inline int screens_find_label(int root, const char *text, const char *row = NULL)
+{
+    std::vector<screens_node> walk;
+
+    screens_walk(root, -1, walk);
+
+    if (!row)
+    {
+        std::vector<int> found = screens_showing(walk, 0, text, true);
+        return found.size() == 1 ? walk[found[0]].id : 0;
+    }
+
+    std::vector<int> rows = screens_showing(walk, 0, row, false);
+
+    if (rows.size() != 1)
+        return 0;
+    for (int a = walk[rows[0]].parent; a != -1; a = walk[a].parent)
+    {
+        std::vector<int> found = screens_showing(walk, a, text, true);
+
+        if (!found.empty())
+            return found.size() == 1 ? walk[found[0]].id : 0;
+    }
+    return 0;
+}
+
+// The selectable widget i places from the left (0 the leftmost) in the row
+// of the label row: the smallest part of the tree that holds the label and
+// selectable widgets. For choices that show no text, such as volumes.
+static inline int screens_find_beside(int root, const char *row, int i)
+{
+    std::vector<screens_node> walk;
+
+    screens_walk(root, -1, walk);
+
+    std::vector<int> rows = screens_showing(walk, 0, row, false);
+
+    if (rows.size() != 1)
+        return 0;
+    for (int a = walk[rows[0]].parent; a != -1; a = walk[a].parent)
+    {
+        std::vector<int> ids;
+
+        for (int k = 0; k < (int) walk.size(); k++)
+        {
+            int b = k;
+            while (b != -1 && b != a)
+                b = walk[b].parent;
+            const widget_rec *w = gui_peek(walk[k].id);
+            if (b == a && w && (w->type & GUI_SELECT))
+                ids.push_back(walk[k].id);
+        }
+        if (!ids.empty())
+        {
+            std::sort(ids.begin(), ids.end(),
+                      [](int p, int q) { return gui_peek(p)->x < gui_peek(q)->x; });
+            return i >= 0 && i < (int) ids.size() ? ids[i] : 0;
+        }
+    }
+    return 0;
+}
+
 // Presses and releases a joystick button, as Return or Escape arrive.
 static inline int screens_button(int b)
 {
@@ -129,6 +247,28 @@ static inline int screens_choose(int token)
     int id = screens_find_token(curr_state()->gui, token);
 
     EXPECT_NE(id, 0) << "no widget with token " << token;
+    gui_focus(id);
+    return screens_press_a();
+}
+
+// Focuses the widget that shows text on the current screen (with row, the
+// one beside that label) and presses A, as a player picks it.
+static inline int screens_choose_label(const char *text, const char *row = NULL)
+{
+    int id = screens_find_label(curr_state()->gui, text, row);
+
+    EXPECT_NE(id, 0) << "no single widget shows '" << text << "'" << (row ? " beside " : "")
+                     << (row ? row : "");
+    gui_focus(id);
+    return screens_press_a();
+}
+
+// The same for the widget i places from the left beside the label row.
+static inline int screens_choose_beside(const char *row, int i)
+{
+    int id = screens_find_beside(curr_state()->gui, row, i);
+
+    EXPECT_NE(id, 0) << "no widget " << i << " beside '" << row << "'";
     gui_focus(id);
     return screens_press_a();
 }
