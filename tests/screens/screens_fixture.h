@@ -7,6 +7,7 @@
 // the main loop calls them: st_* dispatch, timer steps after a paint.
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <fstream>
@@ -109,8 +110,45 @@ static inline int screens_find_token(int id, int token)
 }
 
 // Widgets by what they show, as a player finds them. The GUI keeps only
-// the picture of a text, so a widget shows a text when its picture is that
-// of a fresh label of the text in the widget's own size (label_pixels.h).
+// the picture of a text, so a widget shows a text when the ink of its
+// picture, the part that is not transparent, is that of a fresh label of the
+// text in the widget's own size: blanks around a text show nothing.
+static inline std::vector<unsigned char> screens_ink(int id)
+{
+    std::vector<unsigned char> px = label_pixels(id);
+    std::vector<unsigned char> out;
+    int tw = 0, th = 0;
+
+    if (px.empty())
+        return out;
+    memcpy(&tw, px.data(), 4);
+    memcpy(&th, px.data() + 4, 4);
+
+    const unsigned char *p = px.data() + 8;
+    int x0 = tw, x1 = -1, y0 = th, y1 = -1;
+
+    for (int y = 0; y < th; y++)
+        for (int x = 0; x < tw; x++)
+            if (p[(y * tw + x) * 4 + 3])
+            {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0)
+        return out;
+
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+
+    out.resize(8);
+    memcpy(out.data(), &w, 4);
+    memcpy(out.data() + 4, &h, 4);
+    for (int y = y0; y <= y1; y++)
+        out.insert(out.end(), p + (y * tw + x0) * 4, p + (y * tw + x1 + 1) * 4);
+    return out;
+}
+
 struct screens_node
 {
     int id;
@@ -132,6 +170,7 @@ static inline std::vector<int> screens_showing(const std::vector<screens_node> &
                                                const char *text, bool select)
 {
     std::vector<unsigned char> want[3];
+    bool made[3] = { false, false, false };
     std::vector<int> out;
 
     for (int i = 0; i < (int) walk.size(); i++)
@@ -145,13 +184,14 @@ static inline std::vector<int> screens_showing(const std::vector<screens_node> &
 
         if (a != top || !w || (select && !(w->type & GUI_SELECT)) || w->size < 0 || w->size > 2)
             continue;
-        if (want[w->size].empty())
+        if (!made[w->size])
         {
             int probe = gui_label(0, text, w->size, 0, NULL, NULL);
-            want[w->size] = label_pixels(probe);
+            want[w->size] = screens_ink(probe);
+            made[w->size] = true;
             gui_delete(probe);
         }
-        if (!want[w->size].empty() && label_pixels(walk[i].id) == want[w->size])
+        if (!want[w->size].empty() && screens_ink(walk[i].id) == want[w->size])
             out.push_back(i);
     }
     return out;
