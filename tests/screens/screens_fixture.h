@@ -164,10 +164,10 @@ static inline void screens_walk(int id, int parent, std::vector<screens_node> &o
         screens_walk(c, here, out);
 }
 
-// Indices in the walk of the widgets that show text (selectable ones only
-// when select is set) in the subtree at index top.
+// Indices in the walk of the widgets that show text in the subtree at
+// index top.
 static inline std::vector<int> screens_showing(const std::vector<screens_node> &walk, int top,
-                                               const char *text, bool select)
+                                               const char *text)
 {
     std::vector<unsigned char> want[3];
     bool made[3] = { false, false, false };
@@ -182,7 +182,7 @@ static inline std::vector<int> screens_showing(const std::vector<screens_node> &
 
         const widget_rec *w = gui_peek(walk[i].id);
 
-        if (a != top || !w || (select && !(w->type & GUI_SELECT)) || w->size < 0 || w->size > 2)
+        if (a != top || !w || w->size < 0 || w->size > 2)
             continue;
         if (!made[w->size])
         {
@@ -197,34 +197,74 @@ static inline std::vector<int> screens_showing(const std::vector<screens_node> &
     return out;
 }
 
-// The one selectable widget under root that shows text, or 0 when none does
-// or several do. With row, the search keeps to the smallest part of the tree
+// What a click on the widget at index i of the walk reaches: its outermost
+// selectable ancestor, or itself; -1 when nothing there answers clicks.
+static inline int screens_clicked(const std::vector<screens_node> &walk, int i)
+{
+    int hit = -1;
+
+    for (int a = i; a != -1; a = walk[a].parent)
+        if (gui_peek(walk[a].id)->type & GUI_SELECT)
+            hit = a;
+    return hit;
+}
+
+// The widgets a player picks by text under root, in reading order (top to
+// bottom, then left to right): for each widget that shows text, what a
+// click on it reaches (a button, or a selectable cell around a picture and
+// its caption). With row, the search keeps to the smallest part of the tree
 // that holds the label row and a widget that shows text: one setting's
 // choices, beside the setting's name.
-static inline int screens_find_label(int root, const char *text, const char *row = NULL)
+static inline std::vector<int> screens_labelled(int root, const char *text, const char *row)
 {
     std::vector<screens_node> walk;
+    std::vector<int> out;
+    int top = 0;
 
     screens_walk(root, -1, walk);
 
-    if (!row)
+    if (row)
     {
-        std::vector<int> found = screens_showing(walk, 0, text, true);
-        return found.size() == 1 ? walk[found[0]].id : 0;
+        std::vector<int> rows = screens_showing(walk, 0, row);
+
+        if (rows.size() != 1)
+            return out;
+        for (top = walk[rows[0]].parent; top != -1; top = walk[top].parent)
+            if (!screens_showing(walk, top, text).empty())
+                break;
+        if (top == -1)
+            return out;
     }
 
-    std::vector<int> rows = screens_showing(walk, 0, row, false);
-
-    if (rows.size() != 1)
-        return 0;
-    for (int a = walk[rows[0]].parent; a != -1; a = walk[a].parent)
+    for (int i : screens_showing(walk, top, text))
     {
-        std::vector<int> found = screens_showing(walk, a, text, true);
+        int hit = screens_clicked(walk, i);
 
-        if (!found.empty())
-            return found.size() == 1 ? walk[found[0]].id : 0;
+        if (hit != -1 && std::find(out.begin(), out.end(), walk[hit].id) == out.end())
+            out.push_back(walk[hit].id);
     }
-    return 0;
+    std::sort(out.begin(), out.end(), [](int p, int q) {
+        const widget_rec *a = gui_peek(p), *b = gui_peek(q);
+        return a->y + a->h != b->y + b->h ? a->y + a->h > b->y + b->h : a->x < b->x;
+    });
+    return out;
+}
+
+// The one widget under root picked by text (see screens_labelled), or 0
+// when none is or several are.
+static inline int screens_find_label(int root, const char *text, const char *row = NULL)
+{
+    std::vector<int> found = screens_labelled(root, text, row);
+
+    return found.size() == 1 ? found[0] : 0;
+}
+
+// The n-th of several (0 the first in reading order), or 0.
+static inline int screens_find_nth_label(int root, const char *text, int n)
+{
+    std::vector<int> found = screens_labelled(root, text, NULL);
+
+    return n >= 0 && n < (int) found.size() ? found[n] : 0;
 }
 
 // The selectable widget i places from the left (0 the leftmost) in the row
@@ -236,7 +276,7 @@ static inline int screens_find_beside(int root, const char *row, int i)
 
     screens_walk(root, -1, walk);
 
-    std::vector<int> rows = screens_showing(walk, 0, row, false);
+    std::vector<int> rows = screens_showing(walk, 0, row);
 
     if (rows.size() != 1)
         return 0;
@@ -291,7 +331,7 @@ static inline int screens_choose(int token)
     return screens_press_a();
 }
 
-// Focuses the widget that shows text on the current screen (with row, the
+// Focuses the widget picked by text on the current screen (with row, the
 // one beside that label) and presses A, as a player picks it.
 static inline int screens_choose_label(const char *text, const char *row = NULL)
 {
@@ -299,6 +339,16 @@ static inline int screens_choose_label(const char *text, const char *row = NULL)
 
     EXPECT_NE(id, 0) << "no single widget shows '" << text << "'" << (row ? " beside " : "")
                      << (row ? row : "");
+    gui_focus(id);
+    return screens_press_a();
+}
+
+// The same for the n-th of several that show text (0 the first).
+static inline int screens_choose_nth_label(const char *text, int n)
+{
+    int id = screens_find_nth_label(curr_state()->gui, text, n);
+
+    EXPECT_NE(id, 0) << "no widget " << n << " shows '" << text << "'";
     gui_focus(id);
     return screens_press_a();
 }
