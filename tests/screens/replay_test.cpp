@@ -148,7 +148,7 @@ TEST_F(ReplayList, PagesShowEightReplaysWithTheNavigationTheyNeed)
                 ASSERT_EQ(screens_choose(GUI_NEXT), 1);
             }
         }
-        EXPECT_EQ(find(GUI_BACK), gui_click());
+        EXPECT_EQ(find("Back"), gui_click());
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(ReplayList, ListReopensOnThePageLastShown)
 
     open_list();
     screens_choose(GUI_NEXT);
-    screens_choose(GUI_BACK);
+    screens_choose_label("Back");
     ASSERT_EQ(curr_state(), &st_title);
 
     goto_state(&st_demo);
