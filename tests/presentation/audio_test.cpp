@@ -43,6 +43,7 @@ protected:
     // Opens the (dummy) device and stops its own callbacks.
     void open_device()
     {
+        audio_dummy_device();
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
         audio_init();
         SDL_PauseAudio(1);
