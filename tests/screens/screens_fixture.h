@@ -164,6 +164,14 @@ static inline void screens_walk(int id, int parent, std::vector<screens_node> &o
         screens_walk(c, here, out);
 }
 
+// Whether the widget at index i of the walk lies in the subtree at index top.
+static inline bool screens_within(const std::vector<screens_node> &walk, int i, int top)
+{
+    while (i != -1 && i != top)
+        i = walk[i].parent;
+    return i == top;
+}
+
 // Indices in the walk of the widgets that show text in the subtree at
 // index top.
 static inline std::vector<int> screens_showing(const std::vector<screens_node> &walk, int top,
@@ -175,14 +183,9 @@ static inline std::vector<int> screens_showing(const std::vector<screens_node> &
 
     for (int i = 0; i < (int) walk.size(); i++)
     {
-        int a = i;
-
-        while (a != -1 && a != top)
-            a = walk[a].parent;
-
         const widget_rec *w = gui_peek(walk[i].id);
 
-        if (a != top || !w || w->size < 0 || w->size > 2)
+        if (!screens_within(walk, i, top) || !w || w->size < 0 || w->size > 2)
             continue;
         if (!made[w->size])
         {
@@ -285,14 +288,8 @@ static inline int screens_find_beside(int root, const char *row, int i)
         std::vector<int> ids;
 
         for (int k = 0; k < (int) walk.size(); k++)
-        {
-            int b = k;
-            while (b != -1 && b != a)
-                b = walk[b].parent;
-            const widget_rec *w = gui_peek(walk[k].id);
-            if (b == a && w && (w->type & GUI_SELECT))
+            if (screens_within(walk, k, a) && (gui_peek(walk[k].id)->type & GUI_SELECT))
                 ids.push_back(walk[k].id);
-        }
         if (!ids.empty())
         {
             std::sort(ids.begin(), ids.end(),
