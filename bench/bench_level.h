@@ -2,13 +2,17 @@
 #define BENCH_LEVEL_H
 
 // What the server and client benchmarks share: the reference level, built
-// from its source into a scratch folder that the file system mounts, the
-// start of an attempt at it, and the player's scripted steering.
+// from its source into a scratch folder that the file system mounts and
+// that goes when the program ends, the start of an attempt at it, and the
+// player's scripted steering.
 
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include "core/cmd.h"
 #include "core/config.h"
@@ -22,18 +26,30 @@
 #define BENCH_LEVEL        "server_bench.sol"
 #define ATTEMPT_TICKS (SERVER_UPS * 60) // ticks of play before a restart
 
+static char bench_scratch[] = "/tmp/tiltorama-bench.XXXXXX";
+
+static void bench_scratch_remove(void)
+{
+    std::error_code ec;
+
+    fs_quit();
+    std::filesystem::remove_all(bench_scratch, ec);
+}
+
 // Starts the file system and the settings and writes the level; 1 on
 // success.
 static inline int bench_level_make(const char *argv0)
 {
-    static char scratch[] = "/tmp/tiltorama-bench.XXXXXX";
     char err[SOLC_ERROR_MAX];
     sol_file f;
 
     memset(&f, 0, sizeof (f));
 
-    if (!fs_init(argv0) || mkdtemp(scratch) == nullptr ||
-        !fs_set_write_dir(scratch) || !fs_add_path(scratch))
+    if (!fs_init(argv0) || mkdtemp(bench_scratch) == nullptr)
+        return 0;
+    atexit(bench_scratch_remove);
+
+    if (!fs_set_write_dir(bench_scratch) || !fs_add_path(bench_scratch))
         return 0;
 
     if (!solc_compile_file(&f, BENCH_LEVEL_SOURCE, err))

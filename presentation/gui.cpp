@@ -14,6 +14,7 @@
 #include "core/fs.h"
 #include "presentation/base_image.h"
 #include "presentation/gui.h"
+#include "presentation/gui_trace.h"
 #include "presentation/image.h"
 #include "presentation/video.h"
 
@@ -458,6 +459,7 @@ void gui_free(void)
 
     // Nothing that stays behind may name objects of the old context.
     memset(&gui, 0, sizeof (gui));
+    gui_trace_print();
 }
 
 static int gui_widget(int pd, int type)
@@ -521,6 +523,7 @@ static int widget_text(int pd, int type, const char *text, int size)
         w->size = clamp_size(size);
         w->text_img = text_image(text, w->size, &tw, &th);
         widget_content(w, tw, th);
+        gui_trace_text(id, text);
     }
     return id;
 }
@@ -803,6 +806,7 @@ int gui_layout(int id, int xd, int yd)
     int y = yd < 0 ? 0 : (yd == 0 ? (H - h) / 2 : H - h);
 
     widget_dn(id, x, y, w, h);
+    gui_trace_print();
 
     return gui_point(id, -1, -1);
 }
@@ -838,6 +842,7 @@ void gui_delete(int id)
             gui.widget[i].cdr = 0;
     }
     widget_delete(id);
+    gui_trace_print();
 }
 
 void gui_set_image(int id, const char *path)
@@ -866,6 +871,8 @@ void gui_set_label(int id, const char *text)
 
     w->text_img = text_image(shown, w->size, &w->text_w, &w->text_h);
     widget_text_list(w);
+    gui_trace_text(id, shown);
+    gui_trace_print();
     free(shown);
 }
 

@@ -8,6 +8,11 @@
 #
 # The server picks a free display number itself and writes it out once it
 # takes connections, so servers started side by side never race for one.
+#
+# SDL12COMPAT_OPENGL_SCALING stays as the caller has it. Unset, as players
+# have it, sdl12-compat draws a GL window into a framebuffer object of its
+# own and shows it scaled; set to 0, the program draws into the window's own
+# buffers.
 
 XVFB_PID=""
 
@@ -32,7 +37,6 @@ xvfb_start() {
     # Many drawing tests run at once: a few render threads each are plenty.
     export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
     export SDL_AUDIODRIVER=dummy
-    export SDL12COMPAT_OPENGL_SCALING=0
     export XDG_RUNTIME_DIR="$1"
     unset TILTORAMA_DATA
 }

@@ -11,35 +11,95 @@
 #include "support/corefs_files.h"
 #include "support/coreio_files.h"
 
-// Each type's payload as the stream format lays it out, one letter per word
-// ('i' int, 'f' float, 's' string), and its encoded size for the names the
-// round trip uses.
-struct type_case
+// Every type 1 to 32 as the replay format lays it out, written out by hand
+// from the format: the type byte, the 16-bit payload size, then the payload
+// words in order, little-endian. A command here holds the bit pattern
+// 0x11111111 times (k + 1) in its word k, an int or a float alike, and in a
+// string word "snd" (sounds) or "m.sol" (levels), written with its NUL.
+struct golden_case
 {
     int         type;
-    const char *layout;
+    const char *bytes;              // groups of hex digits; a quoted group is a string
 };
 
-static const type_case all_types[] = {
-    {CMD_END_OF_UPDATE, ""},       {CMD_MAKE_BALL, ""},
-    {CMD_MAKE_ITEM, "fffii"},      {CMD_PICK_ITEM, "i"},
-    {CMD_TILT_ANGLES, "ff"},       {CMD_SOUND, "sf"},
-    {CMD_TIMER, "f"},              {CMD_STATUS, "i"},
-    {CMD_COINS, "i"},              {CMD_JUMP_ENTER, ""},
-    {CMD_JUMP_EXIT, ""},           {CMD_BODY_PATH, "ii"},
-    {CMD_BODY_TIME, "if"},         {CMD_GOAL_OPEN, ""},
-    {CMD_SWCH_ENTER, "i"},         {CMD_SWCH_TOGGLE, "i"},
-    {CMD_SWCH_EXIT, "i"},          {CMD_UPDATES_PER_SECOND, "i"},
-    {CMD_BALL_RADIUS, "f"},        {CMD_CLEAR_ITEMS, ""},
-    {CMD_CLEAR_BALLS, ""},         {CMD_BALL_POSITION, "fff"},
-    {CMD_BALL_BASIS, "ffffff"},    {CMD_BALL_PEND_BASIS, "ffffff"},
-    {CMD_VIEW_POSITION, "fff"},    {CMD_VIEW_CENTER, "fff"},
-    {CMD_VIEW_BASIS, "ffffff"},    {CMD_CURRENT_BALL, "i"},
-    {CMD_PATH_FLAG, "ii"},         {CMD_STEP_SIMULATION, "f"},
-    {CMD_MAP, "sii"},              {CMD_TILT_AXES, "ffffff"},
+static const golden_case golden[] = {
+    {CMD_END_OF_UPDATE,      "01 0000"},
+    {CMD_MAKE_BALL,          "02 0000"},
+    {CMD_MAKE_ITEM,          "03 1400 11111111 22222222 33333333 44444444 55555555"},
+    {CMD_PICK_ITEM,          "04 0400 11111111"},
+    {CMD_TILT_ANGLES,        "05 0800 11111111 22222222"},
+    {CMD_SOUND,              "06 0800 \"snd\" 22222222"},
+    {CMD_TIMER,              "07 0400 11111111"},
+    {CMD_STATUS,             "08 0400 11111111"},
+    {CMD_COINS,              "09 0400 11111111"},
+    {CMD_JUMP_ENTER,         "0a 0000"},
+    {CMD_JUMP_EXIT,          "0b 0000"},
+    {CMD_BODY_PATH,          "0c 0800 11111111 22222222"},
+    {CMD_BODY_TIME,          "0d 0800 11111111 22222222"},
+    {CMD_GOAL_OPEN,          "0e 0000"},
+    {CMD_SWCH_ENTER,         "0f 0400 11111111"},
+    {CMD_SWCH_TOGGLE,        "10 0400 11111111"},
+    {CMD_SWCH_EXIT,          "11 0400 11111111"},
+    {CMD_UPDATES_PER_SECOND, "12 0400 11111111"},
+    {CMD_BALL_RADIUS,        "13 0400 11111111"},
+    {CMD_CLEAR_ITEMS,        "14 0000"},
+    {CMD_CLEAR_BALLS,        "15 0000"},
+    {CMD_BALL_POSITION,      "16 0c00 11111111 22222222 33333333"},
+    {CMD_BALL_BASIS,         "17 1800 11111111 22222222 33333333 44444444 55555555 66666666"},
+    {CMD_BALL_PEND_BASIS,    "18 1800 11111111 22222222 33333333 44444444 55555555 66666666"},
+    {CMD_VIEW_POSITION,      "19 0c00 11111111 22222222 33333333"},
+    {CMD_VIEW_CENTER,        "1a 0c00 11111111 22222222 33333333"},
+    {CMD_VIEW_BASIS,         "1b 1800 11111111 22222222 33333333 44444444 55555555 66666666"},
+    {CMD_CURRENT_BALL,       "1c 0400 11111111"},
+    {CMD_PATH_FLAG,          "1d 0800 11111111 22222222"},
+    {CMD_STEP_SIMULATION,    "1e 0400 11111111"},
+    {CMD_MAP,                "1f 0e00 \"m.sol\" 22222222 33333333"},
+    {CMD_TILT_AXES,          "20 1800 11111111 22222222 33333333 44444444 55555555 66666666"},
 };
 
-static_assert(sizeof (all_types) / sizeof (all_types[0]) == 32, "every type 1 to 32");
+static_assert(sizeof (golden) / sizeof (golden[0]) == 32, "every type 1 to 32");
+
+// One group of a golden text: its bytes, and whether it is a string.
+struct golden_group
+{
+    std::string bytes;
+    bool        text;
+};
+
+static std::vector<golden_group> golden_groups(const char *bytes)
+{
+    std::vector<golden_group> out;
+
+    for (const char *p = bytes; *p; )
+    {
+        const char *q = p;
+
+        while (*q && *q != ' ')
+            q++;
+        if (*p == '"')
+            out.push_back({ std::string(p + 1, q - 1) + '\0', true });
+        else
+        {
+            std::string b;
+            for (const char *h = p; h + 1 < q; h += 2)
+                b += (char) strtol(std::string(h, 2).c_str(), nullptr, 16);
+            out.push_back({ b, false });
+        }
+        p = *q ? q + 1 : q;
+    }
+    return out;
+}
+
+static std::string golden_stream(void)
+{
+    std::string out;
+
+    for (const golden_case &g : golden)
+        for (const golden_group &b : golden_groups(g.bytes))
+            out += b.bytes;
+    return out;
+}
+
 static_assert(std::is_trivially_copyable<game_command>::value, "copied whole");
 
 static const std::string timer_12_5 = coreio_bytes({0x07, 0x04, 0x00, 0x00, 0x00, 0x48, 0x41});
@@ -114,60 +174,59 @@ static game_command timer(float t)
     return c;
 }
 
-TEST_F(Cmd, EveryTypeRoundTrips)
+static int golden_word(int k)
 {
-    char sound_name[] = "snd/coin.ogg";
-    char map[] = "map-easy/level01.sol";
-    std::vector<game_command> out;
-    size_t expect_length = 0;
+    return 0x11111111 * (k + 1);
+}
 
-    for (const type_case &t : all_types)
+TEST_F(Cmd, EveryTypeIsWrittenAndReadAsTheFormatLaysItOut)
+{
+    char sound_name[] = "snd";
+    char map[] = "m.sol";
+
+    for (const golden_case &g : golden)
     {
-        game_command c = make(t.type);
-        expect_length += 3;
-        for (int k = 0; t.layout[k]; k++)
-        {
-            switch (t.layout[k])
-            {
-            case 'i': c.w[k].i = -1000 * t.type - k; expect_length += 4; break;
-            case 'f': c.w[k].f = 0.25f * t.type + k; expect_length += 4; break;
-            case 's':
-                c.w[k].s = t.type == CMD_SOUND ? sound_name : map;
-                expect_length += strlen(c.w[k].s) + 1;
-                break;
-            }
-        }
-        out.push_back(c);
+        SCOPED_TRACE(g.type);
+        game_command c = make(g.type);
+
+        // Words the type does not use hold patterns too: none may be written.
+        for (int k = 0; k < CMD_WORDS; k++)
+            c.w[k].i = golden_word(k);
+        if (g.type == CMD_SOUND)
+            c.w[0].s = sound_name;
+        if (g.type == CMD_MAP)
+            c.w[0].s = map;
+
+        std::string want;
+        for (const golden_group &b : golden_groups(g.bytes))
+            want += b.bytes;
+        EXPECT_EQ(written({c}), want);
     }
 
-    ASSERT_EQ(written(out).size(), expect_length);
-
-    fs_file fh = fs_open("out.tlr", "r");
+    fs_file fh = coreio_open_bytes("in.tlr", golden_stream());
     ASSERT_NE(fh, nullptr);
 
-    for (size_t n = 0; n < out.size(); n++)
+    for (size_t n = 0; n < 32; n++)
     {
-        const game_command &want = out[n];
-        SCOPED_TRACE(want.type);
+        const golden_case &g = golden[n];
+        SCOPED_TRACE(g.type);
         game_command got = make(CMD_NONE);
 
         // The last command of a file comes back whole, with result 0.
-        EXPECT_EQ(get(fh, &got), n + 1 < out.size() ? 1 : 0);
-        ASSERT_EQ(got.type, want.type);
+        EXPECT_EQ(get(fh, &got), n + 1 < 32 ? 1 : 0);
+        ASSERT_EQ(got.type, g.type);
 
-        const char *layout = all_types[n].layout;
-        for (int k = 0; layout[k]; k++)
+        const std::vector<golden_group> groups = golden_groups(g.bytes);
+        for (size_t k = 0; k + 2 < groups.size(); k++)
         {
-            switch (layout[k])
+            const golden_group &b = groups[k + 2];
+            if (b.text)
             {
-            case 'i': EXPECT_EQ(got.w[k].i, want.w[k].i); break;
-            case 'f': EXPECT_EQ(got.w[k].f, want.w[k].f); break;
-            case 's':
                 ASSERT_NE(got.w[k].s, nullptr);
-                EXPECT_NE(got.w[k].s, want.w[k].s) << "a copy of its own";
-                EXPECT_STREQ(got.w[k].s, want.w[k].s);
-                break;
+                EXPECT_STREQ(got.w[k].s, b.bytes.c_str());
             }
+            else
+                EXPECT_EQ(got.w[k].i, golden_word((int) k)) << "word " << k;
         }
     }
 
@@ -459,7 +518,7 @@ TEST_F(Cmd, MapPayloadReadsOnItsOwn)
 // its words as they are, whatever they hold. Freeing twice is harmless.
 TEST(CmdFree, ReleasesOnlyTheStringsOfSoundAndMap)
 {
-    for (const type_case &t : all_types)
+    for (const golden_case &t : golden)
     {
         game_command c = make(t.type);
         const bool owns = (t.type == CMD_SOUND || t.type == CMD_MAP);

@@ -7,9 +7,9 @@ e2e_settings "player Ada"
 e2e_level_set lane Lane e2e_lane
 
 e2e_start
-e2e_click 400 237                   # Play
-e2e_click 220 110                   # the lane's set
-e2e_click 220 328                   # Challenge
+e2e_click_label Play
+e2e_click_label Lane                # the lane's set
+e2e_click_label Challenge
 e2e_wait 1
 e2e_shot 01-intro
 
@@ -37,7 +37,7 @@ e2e_wait 4
 e2e_shot 06-level-select
 
 # The second game rolls forward into the goal.
-e2e_click 220 328
+e2e_click_label Challenge
 e2e_wait 1
 e2e_click 400 300
 e2e_click 400 300
@@ -46,12 +46,12 @@ e2e_wait 6
 e2e_shot 07-goal
 e2e_wait 2
 e2e_shot 08-goal-counted
-e2e_click 633 518                   # Finish
+e2e_click_label Finish
 e2e_wait 1
 e2e_shot 09-set-complete
 
 # "Change Name" under the table types: the name screen, a new name, back.
-e2e_click 551 361
+e2e_click_label "Change Name"
 e2e_wait 1
 e2e_shot 10-name
 e2e_key BackSpace BackSpace BackSpace

@@ -28,9 +28,9 @@ e2e_shot 01-title-without-icon
 grep -q "^Failure to set window icon 'icon/tiltorama.png': 2048x2048 pixels, at most 1024x1024$" \
     "$E2E_DIR/stderr" || e2e_fail "no word on the refused icon"
 
-e2e_click 400 237                   # Play
+e2e_click_label Play
 e2e_wait 1
-e2e_click 220 110                   # the damaged set
+e2e_click_label Damaged             # the damaged set
 e2e_wait 1
 e2e_shot 02-level-select-first-greyed
 grep -q "^Failure to load level file 'e2e_lane.sol'$" "$E2E_DIR/stderr" ||
@@ -43,7 +43,7 @@ e2e_shot 03-pointer-over-greyed-level
 e2e_move 148 100
 e2e_shot 04-pointer-over-second-level
 
-e2e_click 148 100                   # the second level
+e2e_click_label 02                  # the second level
 e2e_wait 1
 e2e_shot 05-second-level-intro
 

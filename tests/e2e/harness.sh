@@ -44,6 +44,24 @@
 #                           the game's replay code, to the end its header names
 #   e2e_fail MESSAGE        ends the scenario as failed
 #
+# Widgets by what they show: the program prints its widget table when it
+# changes (TILTORAMA_GUI_TRACE), and these look it up in the last table
+# printed, waiting a few seconds for the text to appear. Texts are compared
+# without their leading and trailing blanks; N counts from 1 in reading
+# order, top to bottom, then left to right.
+#   e2e_click_label TEXT [N]
+#                           clicks the centre of the N-th (default the only)
+#                           widget that shows TEXT and answers clicks
+#   e2e_move_label TEXT [N] moves the pointer there
+#   e2e_click_beside ROW TEXT
+#                           the same for the widget showing TEXT in the row
+#                           of the label ROW (a setting's choices)
+#   e2e_click_nth_beside ROW N
+#                           the N-th widget from the left that answers
+#                           clicks in the row of the label ROW, right of it
+#   e2e_labels              prints the texts of the widgets that answer
+#                           clicks, one a line, in reading order
+#
 # E2E_SETTLE is how many seconds e2e_start lets the first screen run before
 # it returns (default 1); 0 catches what a screen shows at once. E2E_PREFIX
 # is put before the program when it starts (a command that execs it, such as
@@ -88,6 +106,8 @@ rm -f "$E2E_SHOTS"/*.png
 . "$E2E_HOME/../xvfb.sh"
 xvfb_start "$E2E_DIR" || e2e_fail "no X server could be started"
 E2E_XVFB=$XVFB_PID
+
+export TILTORAMA_GUI_TRACE=1
 
 # The program leaves its GL objects and windows to the end of the process on
 # purpose: a sanitizer build checks everything but leaks at exit.
@@ -262,11 +282,11 @@ e2e_level_set() {
 }
 
 e2e_lane_intro() {
-    e2e_click 400 237               # Play
+    e2e_click_label Play
     e2e_wait 1
-    e2e_click 220 110               # the lane's set
+    e2e_click_label Lane            # the lane's set
     e2e_wait 1
-    e2e_click 75 100                # its one level
+    e2e_click_label 01              # its one level
     e2e_wait 1
 }
 
@@ -289,4 +309,86 @@ e2e_replay_plays() {
     [ -n "$header" ] && [ "$header" = "$playback" ] ||
         e2e_fail "replay $1 plays back to '$playback', its header says '$header'"
     echo "e2e: replay $1 plays back to $playback"
+}
+
+# The widgets of the last table the program printed, one a line in reading
+# order: "S X Y W H TEXT", the text without its outer blanks.
+e2e_widgets() {
+    awk '/^gui / { n = 0; next }
+         /^widget / {
+             t = $0
+             sub(/^widget +[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ ?/, "", t)
+             gsub(/^ +| +$/, "", t)
+             row[n++] = $2 " " $3 " " $4 " " $5 " " $6 " " t
+             next }
+         /^gui-end/ { m = n; for (i = 0; i < n; i++) last[i] = row[i] }
+         END { for (i = 0; i < m; i++) print last[i] }' "$E2E_DIR/stdout" 2>/dev/null |
+        sort -k3,3n -k2,2n
+}
+
+e2e_labels() {
+    e2e_widgets | awk '$1 == 1 { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, ""); print }'
+}
+
+# Looks a widget up until it is there: E2E_FOUND becomes the centre "X Y"
+# of what the awk program (given the widgets) prints first.
+e2e_find() {
+    what=$1 program=$2
+    shift 2
+    tries=0
+    while :; do
+        E2E_FOUND=$(e2e_widgets | awk "$@" "$program")
+        [ -n "$E2E_FOUND" ] && return 0
+        tries=$((tries + 1))
+        [ $tries -gt 100 ] && e2e_fail "no widget $what; the screen offers: $(e2e_labels | tr '\n' '|')"
+        sleep 0.1
+    done
+}
+
+# The widgets that answer clicks and show TEXT, their centres in order.
+E2E_AWK_TEXT='{ t = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, "", t) }
+    $1 == 1 && t == text { c[++k] = int($2 + $4 / 2) " " int($3 + $5 / 2) }'
+
+e2e_label_at() {
+    n=${2:-0}
+    e2e_find "'$1'" "$E2E_AWK_TEXT
+        END { if (n == 0 && k == 1) print c[1]; else if (n > 0 && n <= k) print c[n] }" \
+        -v text="$1" -v n="$n"
+}
+
+e2e_move_label() {
+    e2e_label_at "$@"
+    e2e_move $E2E_FOUND
+}
+
+e2e_click_label() {
+    e2e_label_at "$@"
+    e2e_click $E2E_FOUND
+}
+
+# The row of a label: widgets whose height spans the label's centre line.
+E2E_AWK_ROW='{ t = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, "", t) }
+    { s[NR] = $1; x[NR] = $2; y[NR] = $3; w[NR] = $4; h[NR] = $5; tx[NR] = t
+      if (t == row && !found) { found = NR; cy = $3 + $5 / 2 } }'
+E2E_AWK_IN_ROW='for (i = 1; i <= NR; i++)
+        if (s[i] == 1 && y[i] <= cy && cy < y[i] + h[i] && x[i] > x[found])'
+
+e2e_click_beside() {
+    e2e_find "'$2' beside '$1'" "$E2E_AWK_ROW
+        END { if (!found) exit
+              $E2E_AWK_IN_ROW if (tx[i] == text) { print int(x[i] + w[i] / 2), int(cy); exit } }" \
+        -v row="$1" -v text="$2"
+    e2e_click $E2E_FOUND
+}
+
+e2e_click_nth_beside() {
+    e2e_find "number $2 beside '$1'" "$E2E_AWK_ROW
+        END { if (!found) exit
+              $E2E_AWK_IN_ROW { k++; left = 0
+                  for (j = 1; j <= NR; j++)
+                      if (s[j] == 1 && y[j] <= cy && cy < y[j] + h[j] && x[found] < x[j] && x[j] < x[i])
+                          left++
+                  if (left == n - 1) { print int(x[i] + w[i] / 2), int(cy); exit } } }" \
+        -v row="$1" -v n="$2"
+    e2e_click $E2E_FOUND
 }

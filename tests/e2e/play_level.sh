@@ -10,13 +10,13 @@ e2e_settings "player Ada"
 e2e_level_set lane Lane e2e_lane
 
 e2e_start
-e2e_click 400 237                   # Play: the player is known, so the set list
+e2e_click_label Play                # the player is known, so the set list
 e2e_wait 1
 e2e_shot 01-set-list
-e2e_click 220 110                   # the lane's set
+e2e_click_label Lane                # the lane's set
 e2e_wait 1
 e2e_shot 02-level-select
-e2e_click 75 100                    # its one level
+e2e_click_label 01                  # its one level
 e2e_wait 1
 e2e_shot 03-intro
 
@@ -36,7 +36,7 @@ e2e_shot 07-goal
 # The replay saved under a typed name; it is whole and plays back to the
 # goal it recorded. Then Finish, at the set's last level, goes back to the
 # level select.
-e2e_click 230 457                   # Save Replay
+e2e_click_label "Save Replay"
 xdotool key --window "$E2E_WINDOW" --repeat 16 --delay 40 BackSpace
 e2e_type "LaneGoal"
 e2e_shot 08-save
@@ -47,19 +47,19 @@ e2e_file Replays/LaneGoal.tlr
 e2e_replay_plays LaneGoal
 e2e_grep 'Ada' Scores/lane.txt
 
-e2e_click 523 457                   # Finish, Save Replay gone
+e2e_click_label Finish
 e2e_wait 1
 e2e_shot 10-level-select-after-goal
 
 # Second run: back, off the open end of the lane.
-e2e_click 75 100
+e2e_click_label 01
 e2e_wait 1
 e2e_click 400 300
 e2e_click 400 300
 xdotool mousemove_relative -- 0 60
 e2e_wait 4
 e2e_shot 11-fall-out
-e2e_click 500 355                   # Retry Level
+e2e_click_label "Retry Level"
 e2e_wait 1
 e2e_shot 12-intro-again
 e2e_click 400 300
@@ -75,7 +75,7 @@ e2e_wait 1
 e2e_shot 15-playing-on
 e2e_key Escape
 e2e_wait 1
-e2e_click 520 365                   # Quit
+e2e_click_label Quit
 e2e_wait 1
 e2e_shot 16-level-select-after-quit
 

@@ -3,11 +3,11 @@
 
 e2e_settings "player                    Ada"
 e2e_start
-e2e_click 400 237
+e2e_click_label Play
 e2e_wait 2
-e2e_click 220 110
+e2e_click_label "Easy Rolling"
 e2e_wait 2
-e2e_click 75 100
+e2e_click_label 01
 e2e_wait 1
 e2e_click 400 300                   # past the level intro
 e2e_click 400 300                   # and "Ready?" into play

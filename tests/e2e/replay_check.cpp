@@ -6,8 +6,10 @@
 //   replay_check USER_DIR DATA_DIR NAME
 //
 // prints "header STATUS COINS TIME" and "playback STATUS COINS TIME"
-// (statuses as numbers, times in hundredths) and exits 0, or prints a
-// message and exits 1 when the replay cannot be read or played.
+// (statuses as numbers, times in hundredths the attempt took) and exits 0,
+// or prints a message and exits 1 when the replay cannot be read or played.
+// The level clock counts down on a level with a time limit, so there the
+// time taken is the limit less the clock at the end, as the game books it.
 
 #include <stdio.h>
 #include <string>
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
 
     replay_record *header = demo_load(path.c_str());
     int goal = 0;
+    int limit = 0;
 
     if (!header)
     {
@@ -46,6 +49,7 @@ int main(int argc, char **argv)
         return 1;
     }
     printf("header %d %d %d\n", header->status, header->coins, header->time);
+    limit = header->level_time;
     demo_free(header);
 
     if (!demo_replay_init(path.c_str(), &goal, NULL, NULL, NULL, NULL))
@@ -55,7 +59,8 @@ int main(int argc, char **argv)
     }
     while (demo_replay_step())
         ;
-    printf("playback %d %d %d\n", curr_status(), curr_coins(), curr_clock());
+    const int taken = limit ? limit - curr_clock() : curr_clock();
+    printf("playback %d %d %d\n", curr_status(), curr_coins(), taken);
 
     demo_replay_stop(0);
     game_client_free();

@@ -11,6 +11,10 @@ for n in c d e f g h; do
 done
 cp "$E2E_DATA/gui/demo1.tlr" "$E2E_USER/Replays/i-goal.tlr"
 
+# The first level of the hard set has a time limit: its clock counts down,
+# and the replay still plays back to the time its header books.
+e2e_replay_plays a-fall
+
 # Not to be listed: a text, a replay cut inside its header, and one whose
 # attempt never ended (its time still 0).
 echo "not a replay" >"$E2E_USER/Replays/notes.tlr"
@@ -24,14 +28,14 @@ e2e_wait 1
 e2e_shot 01-list-page-1
 
 # The panel shows the replay under the pointer.
-e2e_move 322 170
+e2e_move_label b-stop
 e2e_shot 02-status-of-b-stop
 
-e2e_click 288 75
+e2e_click_label Next
 e2e_shot 03-list-page-2
 
 # The one replay of page 2 plays to its end.
-e2e_click 167 170
+e2e_click_label i-goal
 e2e_shot 04-playback-label
 e2e_wait 2
 e2e_shot 05-playback
@@ -47,7 +51,7 @@ e2e_shot 08-list-page-1-again
 [ -e "$E2E_USER/Replays/i-goal.tlr" ] && e2e_fail "the deleted replay is still there"
 
 # A pause, and Keep from the pause menu.
-e2e_click 167 170
+e2e_click_label a-fall
 e2e_wait 2
 e2e_key Escape
 e2e_shot 09-paused

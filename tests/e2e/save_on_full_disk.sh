@@ -23,7 +23,7 @@ e2e_lane_goal
 e2e_grab 01-goal
 
 # Save Replay stops the recording, which the disk cannot take.
-e2e_click 230 457
+e2e_click_label "Save Replay"
 e2e_grab 02-save-not-saved
 xdotool key --window "$E2E_WINDOW" --repeat 16 --delay 40 BackSpace
 e2e_type "Mine"

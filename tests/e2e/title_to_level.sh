@@ -5,7 +5,7 @@ e2e_start
 e2e_shot 01-title
 
 # No player name yet: Play asks for one first.
-e2e_click 400 237
+e2e_click_label Play
 e2e_shot 02-name
 e2e_type Ada
 e2e_shot 03-name-typed
@@ -13,11 +13,11 @@ e2e_key Return
 e2e_wait 2
 e2e_shot 04-set-list
 
-e2e_click 220 110
+e2e_click_label "Easy Rolling"
 e2e_wait 2
 e2e_shot 05-level-select
 
-e2e_click 75 100
+e2e_click_label 01
 e2e_wait 2
 e2e_shot 06-play
 xdotool mousemove_relative -- 0 -40

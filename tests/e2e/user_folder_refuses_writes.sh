@@ -33,7 +33,7 @@ grep -q "Failure to save user score file 'Scores/lane.txt'" "$E2E_DIR/stderr" ||
     e2e_fail "the score file that could not be written was not reported"
 
 # Retry Level (the button row has no Save Replay): no second warning.
-e2e_click 277 457
+e2e_click_label "Retry Level"
 e2e_wait 1
 e2e_grab 03-intro-again
 [ "$(grep -c "replays and scores cannot be saved" "$E2E_DIR/stderr")" -eq 1 ] ||

@@ -25,6 +25,7 @@
 #include "presentation/audio.h"
 #include "presentation/gui.h"
 #include "presentation/image.h"
+#include "support/audio_clips.h"
 #include "support/corefs_files.h"
 #include "support/render_gl.h"
 
@@ -51,6 +52,7 @@ protected:
         sound(sounds + "/snd/tick.ogg", TICK_AMP);
         sound(sounds + "/snd/tock.ogg", TOCK_AMP);
         ASSERT_TRUE(fs_add_path(sounds.c_str()));
+        audio_dummy_device();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
         audio_init();
         SDL_PauseAudio(1);

@@ -43,6 +43,7 @@ protected:
     // Opens the (dummy) device and stops its own callbacks.
     void open_device()
     {
+        audio_dummy_device();
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
         audio_init();
         SDL_PauseAudio(1);
@@ -604,7 +605,10 @@ TEST_F(Audio, WithoutADeviceEveryRequestDoesNothing)
 }
 
 // With the device running, the audio thread mixes while the main thread
-// starts sounds, cross-fades and changes volumes under the lock.
+// starts sounds, cross-fades and changes volumes under the lock. Once the
+// music stops, the running device plays the last sounds to their end and
+// frees them: the callback then mixes nothing. Had the audio thread not
+// mixed, or lost a voice on the way, the sound would still be there.
 TEST_F(Audio, LiveDeviceMixesWhileTheMainThreadChangesStreams)
 {
     tone("a.ogg", 5000, 2, 220, 0.6, 330, 0.6);
@@ -622,5 +626,8 @@ TEST_F(Audio, LiveDeviceMixesWhileTheMainThreadChangesStreams)
             audio_music_stop();
         SDL_Delay(3);
     }
+    audio_music_stop();
+    SDL_Delay(1000);                // the sound lasts 34 ms, a callback 46 ms
     SDL_PauseAudio(1);
+    expect_silence(2);
 }

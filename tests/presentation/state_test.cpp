@@ -161,7 +161,7 @@ TEST_F(State, ScreenWithoutPaintStillStartsItsClock)
     glClear(GL_COLOR_BUFFER_BIT);
     st_paint(0);
     GLubyte px[3];
-    glReadBuffer(GL_BACK);
+    render_read_drawn();
     glReadPixels(0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
     EXPECT_EQ(px[0], 255);
 
@@ -187,7 +187,7 @@ static void count_paint(int, float)
 TEST_F(State, PaintClearsAndPaintsOnceOrTwiceInStereo)
 {
     ASSERT_TRUE(image_window_open(64, 64));
-    glReadBuffer(GL_BACK);
+    render_read_drawn();
     screen_state st_count = { NULL, NULL, count_paint, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0 };
     goto_state(&st_count);
 

@@ -222,7 +222,7 @@ static GLint stencil_at_origin(void)
 TEST_F(Video, ClearTouchesTheStencilOnlyWithReflection)
 {
     ASSERT_EQ(video_mode(0, 64, 64), 1);
-    glReadBuffer(GL_BACK);
+    render_read_drawn();
 
     const struct { int reflection; GLint want; } cases[] = { { 0, 5 }, { 1, 0 } };
     for (const auto &c : cases)
@@ -239,18 +239,30 @@ TEST_F(Video, ClearTouchesTheStencilOnlyWithReflection)
 TEST_F(Video, SwapMeasuresFramesOnceASecondHasPassed)
 {
     ASSERT_EQ(video_mode(0, 64, 64), 1);
-    config_set_d(CONFIG_STATS, 1);
     config_set_d(CONFIG_VSYNC, 0);
 
-    testing::internal::CaptureStdout();
+    // The measure runs on across windows, and so across earlier cases of
+    // the process: a second of swaps ends the one under way, leaving less
+    // than a tenth of a second counted towards the next. Until that one
+    // ends, the figure stays.
     Uint32 start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < 1100)
+    {
+        video_swap();
+        SDL_Delay(5);
+    }
+    const int before = video_perf();
+    config_set_d(CONFIG_STATS, 1);
+
+    testing::internal::CaptureStdout();
+    start = SDL_GetTicks();
     int swaps = 0;
     while (SDL_GetTicks() - start < 600)
     {
         video_swap();
         swaps++;
     }
-    EXPECT_EQ(video_perf(), 0);
+    EXPECT_EQ(video_perf(), before);
     while (SDL_GetTicks() - start < 1300)
     {
         video_swap();

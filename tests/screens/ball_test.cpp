@@ -24,9 +24,12 @@
 
 namespace {
 
+// The arrows as the screen shows them. Without the game's data there is no
+// font and nothing shows a text: that case picks the arrows by their tokens.
+#define NEXT_ARROW ">"
+#define PREV_ARROW "<"
 #define BALL_NEXT 1
 #define BALL_PREV 2
-#define BALL_BACK 3
 
 #define BASIC "ball/basic-ball/basic-ball"
 #define GLASS "ball/glass-ball/glass-ball"
@@ -57,7 +60,7 @@ protected:
     // The label between the arrows.
     static int name_label(void)
     {
-        int prev = screens_find_token(curr_state()->gui, BALL_PREV);
+        int prev = screens_find_label(curr_state()->gui, PREV_ARROW);
         const widget_rec *w = gui_peek(prev);
 
         return w ? gui_peek(w->cdr) ? w->cdr : 0 : 0;
@@ -139,27 +142,27 @@ TEST_F(Ball, ArrowsWrapAroundAndStoreTheBallAtOnce)
     ASSERT_GE(last, 2);
 
     enter(stem(list, 0).c_str());
-    EXPECT_EQ(gui_click(), screens_find_token(curr_state()->gui, BALL_BACK));
+    EXPECT_EQ(gui_click(), screens_find_label(curr_state()->gui, "Back"));
     EXPECT_TRUE(label_shows(name_label(), name_of(stem(list, 0)).c_str(), GUI_FONT_SMALL));
 
     struct Step
     {
-        int token;
+        const char *arrow;
         int index;                  // of the folder chosen
     };
     const Step steps[] = {
-        { BALL_PREV, last },        // from the first to the last
-        { BALL_NEXT, 0 },           // from the last to the first
-        { BALL_NEXT, 1 },
-        { BALL_NEXT, 2 },
-        { BALL_PREV, 1 },
+        { PREV_ARROW, last },       // from the first to the last
+        { NEXT_ARROW, 0 },          // from the last to the first
+        { NEXT_ARROW, 1 },
+        { NEXT_ARROW, 2 },
+        { PREV_ARROW, 1 },
     };
 
     for (const Step &s : steps)
     {
         std::string want = stem(list, s.index);
 
-        EXPECT_EQ(screens_choose(s.token), 1);
+        EXPECT_EQ(screens_choose_label(s.arrow), 1);
         EXPECT_EQ(config_get_s(CONFIG_BALL_FILE), want);
         EXPECT_TRUE(label_shows(name_label(), name_of(want).c_str(), GUI_FONT_SMALL)) << want;
         EXPECT_EQ(curr_state(), &st_ball);
@@ -188,7 +191,7 @@ TEST_F(Ball, FolderWhoseNameStartsAnotherIsNoMatchForIt)
     for (const Case &c : cases)
     {
         enter(c.ball_file.c_str());
-        screens_choose(BALL_NEXT);
+        screens_choose_label(NEXT_ARROW);
         EXPECT_EQ(config_get_s(CONFIG_BALL_FILE), c.next) << c.ball_file;
     }
 }
@@ -208,13 +211,13 @@ TEST_F(Ball, BallThatMatchesNoFolderLeavesTheArrowsWhereTheyWere)
 
     enter("ball/gone/gone");
     EXPECT_TRUE(label_shows(name_label(), "gone", GUI_FONT_SMALL));
-    screens_choose(BALL_NEXT);
+    screens_choose_label(NEXT_ARROW);
     EXPECT_EQ(config_get_s(CONFIG_BALL_FILE), stem(without, held + 1));
 
     int glass = index_of(without, "ball/glass-ball");
     enter(GLASS);
     enter("ball/gone/gone");
-    screens_choose(BALL_PREV);
+    screens_choose_label(PREV_ARROW);
     EXPECT_EQ(config_get_s(CONFIG_BALL_FILE), stem(without, glass - 1));
 }
 
@@ -318,7 +321,7 @@ TEST_F(Ball, DemoThatCannotBePlayedLeavesTheScreenUsableUntilTheNextVisit)
     EXPECT_FALSE(game_client_get()->loaded);
 
     std::vector<std::string> list = folders();
-    EXPECT_EQ(screens_choose(BALL_NEXT), 1);
+    EXPECT_EQ(screens_choose_label(NEXT_ARROW), 1);
     EXPECT_EQ(config_get_s(CONFIG_BALL_FILE), stem(list, index_of(list, "ball/basic-ball") + 1));
 
     EXPECT_EQ(screens_press_exit(), 1);
@@ -334,15 +337,16 @@ TEST_F(Ball, ExitReturnsToTheOptionsShowingTheNewBall)
     std::string next = name_of(stem(list, index_of(list, "ball/basic-ball") + 1));
 
     enter(BASIC);
-    screens_choose(BALL_NEXT);
+    screens_choose_label(NEXT_ARROW);
 
     EXPECT_EQ(screens_press_exit(), 1);
     EXPECT_EQ(curr_state(), &st_conf);
     EXPECT_FALSE(game_client_get()->loaded);
-    EXPECT_TRUE(label_shows(screens_find_token(curr_state()->gui, 16), next.c_str(), GUI_FONT_SMALL));
+    EXPECT_TRUE(label_shows(screens_find_beside(curr_state()->gui, "Ball", 0), next.c_str(),
+                            GUI_FONT_SMALL));
 
     goto_state(&st_ball);
-    EXPECT_EQ(screens_choose(BALL_BACK), 1);
+    EXPECT_EQ(screens_choose_label("Back"), 1);
     EXPECT_EQ(curr_state(), &st_conf);
 }
 

@@ -113,6 +113,18 @@ protected:
         return gui_value(button(token));
     }
 
+    // The widget of the current screen that shows label (with row, the one
+    // beside that label), and the one i places from the left beside row.
+    static int choice(const char *label, const char *row = NULL)
+    {
+        return screens_find_label(curr_state()->gui, label, row);
+    }
+
+    static int beside(const char *row, int i)
+    {
+        return screens_find_beside(curr_state()->gui, row, i);
+    }
+
     // Whether no widget is left: the null screen is current with nothing
     // built for a window.
     static bool no_widgets(void)

@@ -1,3 +1,5 @@
+#include <string.h>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -50,17 +52,32 @@ protected:
     }
 };
 
+// The two choices of each setting row, by the names the screen shows.
+struct conf_row
+{
+    const char *row;
+    const char *choices[2];
+};
+
+const conf_row detail_rows[] = {
+    { "Fullscreen", { "Yes", "No" } },
+    { "Textures",   { "High", "Low" } },
+    { "Geometry",   { "High", "Low" } },
+    { "Reflection", { "On", "Off" } },
+    { "Background", { "On", "Off" } },
+    { "Shadow",     { "On", "Off" } },
+};
+
 TEST_F(Options, EntryFreesTheLevelHighlightsEverySettingAndFocusesBack)
 {
     struct Case
     {
         int fullscreen, textures, geometry, reflection, background, shadow, sound, music;
-        std::vector<int> on;        // tokens highlighted
-        std::vector<int> off;       // tokens not highlighted
+        const char *lit[6];         // the choice highlighted in each row of detail_rows
     };
     const Case cases[] = {
-        { 0, 1, 1, 1, 1, 1, 10, 6, { 2, 3, 5, 7, 9, 11, 110, 206 }, { 1, 4, 6, 8, 10, 12, 100, 200, 210 } },
-        { 1, 2, 0, 0, 0, 0, 0, 10, { 1, 4, 6, 8, 10, 12, 100, 210 }, { 2, 3, 5, 7, 9, 11, 110, 200, 14 } },
+        { 0, 1, 1, 1, 1, 1, 10, 6, { "No", "High", "High", "On", "On", "On" } },
+        { 1, 2, 0, 0, 0, 0, 0, 10, { "Yes", "Low", "Low", "Off", "Off", "Off" } },
     };
 
     for (const Case &c : cases)
@@ -79,44 +96,51 @@ TEST_F(Options, EntryFreesTheLevelHighlightsEverySettingAndFocusesBack)
         goto_state(&st_conf);
 
         EXPECT_FALSE(game_client_get()->loaded);
-        EXPECT_EQ(gui_click(), button(13));
+        EXPECT_EQ(gui_click(), choice("Back"));
 
-        for (int t : c.on)
-            EXPECT_EQ(highlighted(t), 1) << "token " << t;
-        for (int t : c.off)
-            EXPECT_EQ(highlighted(t), 0) << "token " << t;
-
-        int lit = 0;
+        for (int r = 0; r < 6; r++)
+            for (const char *label : detail_rows[r].choices)
+            {
+                int id = choice(label, detail_rows[r].row);
+                ASSERT_NE(id, 0) << detail_rows[r].row << " " << label;
+                EXPECT_EQ(gui_value(id), strcmp(label, c.lit[r]) == 0)
+                    << detail_rows[r].row << " " << label;
+            }
         for (int v = 0; v <= 10; v++)
-            lit += highlighted(100 + v) + highlighted(200 + v);
-        EXPECT_EQ(lit, 2);
+        {
+            EXPECT_EQ(gui_value(beside("Sound Volume", v)), v == c.sound) << "sound " << v;
+            EXPECT_EQ(gui_value(beside("Music Volume", v)), v == c.music) << "music " << v;
+        }
+        EXPECT_EQ(beside("Sound Volume", 11), 0);
+        EXPECT_EQ(gui_value(beside("Resolution", 0)), 0);
     }
 
-    EXPECT_TRUE(label_shows(button(14), "800 x 600", GUI_FONT_SMALL));
-    EXPECT_TRUE(label_shows(button(16), "basic-ball", GUI_FONT_SMALL));
+    EXPECT_TRUE(label_shows(beside("Resolution", 0), "800 x 600", GUI_FONT_SMALL));
+    EXPECT_TRUE(label_shows(beside("Ball", 0), "basic-ball", GUI_FONT_SMALL));
 }
 
 TEST_F(Options, EachDetailChoiceGoesThroughTheNullScreenAndIsWritten)
 {
     struct Case
     {
-        int token;
+        const char *row;
+        const char *label;
+        const char *partner;        // the other choice of the row
         const char *key;
         int *setting;
         int before;                 // set first, so that the choice changes it
         int after;
-        int partner;                // the other button of the row
     };
     const Case cases[] = {
-        { 3,  "textures",   &CONFIG_TEXTURES,   2, 1, 4 },
-        { 4,  "textures",   &CONFIG_TEXTURES,   1, 2, 3 },
-        { 5,  "geometry",   &CONFIG_GEOMETRY,   0, 1, 6 },
-        { 6,  "geometry",   &CONFIG_GEOMETRY,   1, 0, 5 },
-        { 8,  "reflection", &CONFIG_REFLECTION, 1, 0, 7 },
-        { 9,  "background", &CONFIG_BACKGROUND, 0, 1, 10 },
-        { 10, "background", &CONFIG_BACKGROUND, 1, 0, 9 },
-        { 11, "shadow",     &CONFIG_SHADOW,     0, 1, 12 },
-        { 12, "shadow",     &CONFIG_SHADOW,     1, 0, 11 },
+        { "Textures",   "High", "Low",  "textures",   &CONFIG_TEXTURES,   2, 1 },
+        { "Textures",   "Low",  "High", "textures",   &CONFIG_TEXTURES,   1, 2 },
+        { "Geometry",   "High", "Low",  "geometry",   &CONFIG_GEOMETRY,   0, 1 },
+        { "Geometry",   "Low",  "High", "geometry",   &CONFIG_GEOMETRY,   1, 0 },
+        { "Reflection", "Off",  "On",   "reflection", &CONFIG_REFLECTION, 1, 0 },
+        { "Background", "On",   "Off",  "background", &CONFIG_BACKGROUND, 0, 1 },
+        { "Background", "Off",  "On",   "background", &CONFIG_BACKGROUND, 1, 0 },
+        { "Shadow",     "On",   "Off",  "shadow",     &CONFIG_SHADOW,     0, 1 },
+        { "Shadow",     "Off",  "On",   "shadow",     &CONFIG_SHADOW,     1, 0 },
     };
 
     for (const Case &c : cases)
@@ -125,16 +149,16 @@ TEST_F(Options, EachDetailChoiceGoesThroughTheNullScreenAndIsWritten)
         enter();
         int root = curr_state()->gui;
 
-        EXPECT_EQ(screens_choose(c.token), 1) << c.key;
+        EXPECT_EQ(screens_choose_label(c.label, c.row), 1) << c.key;
 
         EXPECT_EQ(config_get_d(*c.setting), c.after) << c.key;
         EXPECT_EQ(conf_null_enters, 1) << c.key;
         EXPECT_EQ(conf_null_leaves, 1) << c.key;
         EXPECT_EQ(curr_state(), &st_conf);
         EXPECT_NE(root, 0);
-        EXPECT_EQ(highlighted(c.token), 1) << c.key;
-        EXPECT_EQ(highlighted(c.partner), 0) << c.key;
-        EXPECT_EQ(gui_click(), button(13)) << c.key;
+        EXPECT_EQ(gui_value(choice(c.label, c.row)), 1) << c.key;
+        EXPECT_EQ(gui_value(choice(c.partner, c.row)), 0) << c.key;
+        EXPECT_EQ(gui_click(), choice("Back")) << c.key;
 
         config_save();
         EXPECT_EQ(saved()[c.key], std::to_string(c.after)) << c.key;
@@ -152,7 +176,7 @@ TEST_F(Options, ReflectionOnMakesANewContextAndTheScreenIsBuiltInIt)
         enter();
         conf_init_calls = 0;
 
-        EXPECT_EQ(screens_choose(7), 1);
+        EXPECT_EQ(screens_choose_label("On", "Reflection"), 1);
 
         EXPECT_EQ(conf_init_calls, 1);
         EXPECT_EQ(config_get_d(CONFIG_REFLECTION), 1);
@@ -187,13 +211,14 @@ TEST_F(Options, FullscreenChoicesReopenTheWindowAtTheSameSize)
 {
     struct Case
     {
-        int token;
+        const char *label;
+        const char *partner;
         int fullscreen;
     };
     const Case cases[] = {
-        { 2, 0 },                   // already windowed: the window is opened again
-        { 1, 1 },
-        { 2, 0 },
+        { "No",  "Yes", 0 },        // already windowed: the window is opened again
+        { "Yes", "No",  1 },
+        { "No",  "Yes", 0 },
     };
 
     for (const Case &c : cases)
@@ -203,7 +228,7 @@ TEST_F(Options, FullscreenChoicesReopenTheWindowAtTheSameSize)
         int w = config_get_d(CONFIG_WIDTH);
         int h = config_get_d(CONFIG_HEIGHT);
 
-        EXPECT_EQ(screens_choose(c.token), 1);
+        EXPECT_EQ(screens_choose_label(c.label, "Fullscreen"), 1);
 
         ASSERT_EQ(conf_mode_calls.size(), 1u);
         EXPECT_EQ(conf_mode_calls[0].f, c.fullscreen);
@@ -213,8 +238,8 @@ TEST_F(Options, FullscreenChoicesReopenTheWindowAtTheSameSize)
         EXPECT_EQ(conf_null_enters, 1);
         EXPECT_EQ(conf_null_leaves, 1);
         EXPECT_EQ(curr_state(), &st_conf);
-        EXPECT_EQ(highlighted(c.token), 1);
-        EXPECT_EQ(highlighted(3 - c.token), 0);
+        EXPECT_EQ(gui_value(choice(c.label, "Fullscreen")), 1);
+        EXPECT_EQ(gui_value(choice(c.partner, "Fullscreen")), 0);
     }
     EXPECT_EQ(SDL_GetVideoSurface()->w, SCREENS_W);
     EXPECT_EQ(SDL_GetVideoSurface()->h, SCREENS_H);
@@ -222,22 +247,27 @@ TEST_F(Options, FullscreenChoicesReopenTheWindowAtTheSameSize)
 
 TEST_F(Options, FailedVideoCallEndsTheProgramWithoutSharedObjects)
 {
-    for (int token : { 1, 2, 7 })
+    const struct { const char *row, *label; } cases[] = {
+        { "Fullscreen", "Yes" }, { "Fullscreen", "No" }, { "Reflection", "On" },
+    };
+
+    for (const auto &c : cases)
     {
+        SCOPED_TRACE(testing::Message() << c.row << " " << c.label);
         enter();
         conf_video_fails = true;
 
         testing::internal::CaptureStderr();
-        EXPECT_EQ(screens_choose(token), 0) << token;
+        EXPECT_EQ(screens_choose_label(c.label, c.row), 0);
         testing::internal::GetCapturedStderr();
 
         // No screen was built again, and nothing shared was made for a
         // window that is not there.
-        EXPECT_EQ(curr_state(), &st_null) << token;
-        EXPECT_EQ(conf_null_enters, 1) << token;
-        EXPECT_EQ(conf_null_leaves, 0) << token;
+        EXPECT_EQ(curr_state(), &st_null);
+        EXPECT_EQ(conf_null_enters, 1);
+        EXPECT_EQ(conf_null_leaves, 0);
 
-        EXPECT_TRUE(no_widgets()) << token;
+        EXPECT_TRUE(no_widgets());
 
         conf_video_fails = false;
     }
@@ -248,17 +278,18 @@ TEST_F(Options, VolumeMovesItsHighlightWithoutRebuildingTheScreen)
     struct Case
     {
         int sound_before, music_before;
-        int token;
+        const char *row;            // the volume chosen, counted from the left
+        int volume;
         int sound_after, music_after;
     };
     const Case cases[] = {
-        { 10, 6, 103, 3, 6 },
-        { 3,  6, 103, 3, 6 },       // the highlighted volume stays highlighted
-        { 3,  6, 200, 3, 0 },
-        { 5,  0, 210, 5, 10 },
-        { 5,  5, 100, 0, 5 },
-        { 15, 6, 104, 4, 6 },       // a volume no button shows
-        { 3, -2, 201, 3, 1 },
+        { 10, 6, "Sound Volume", 3,  3, 6 },
+        { 3,  6, "Sound Volume", 3,  3, 6 },        // the highlighted volume stays highlighted
+        { 3,  6, "Music Volume", 0,  3, 0 },
+        { 5,  0, "Music Volume", 10, 5, 10 },
+        { 5,  5, "Sound Volume", 0,  0, 5 },
+        { 15, 6, "Sound Volume", 4,  4, 6 },        // a volume no button shows
+        { 3, -2, "Music Volume", 1,  3, 1 },
     };
 
     for (const Case &c : cases)
@@ -268,18 +299,18 @@ TEST_F(Options, VolumeMovesItsHighlightWithoutRebuildingTheScreen)
         enter();
         int root = curr_state()->gui;
 
-        EXPECT_EQ(screens_choose(c.token), 1);
+        EXPECT_EQ(screens_choose_beside(c.row, c.volume), 1);
 
         EXPECT_EQ(config_get_d(CONFIG_SOUND_VOLUME), c.sound_after);
         EXPECT_EQ(config_get_d(CONFIG_MUSIC_VOLUME), c.music_after);
         EXPECT_EQ(curr_state()->gui, root);
         EXPECT_EQ(conf_null_enters, 0);
-        EXPECT_EQ(gui_click(), button(c.token));
+        EXPECT_EQ(gui_click(), beside(c.row, c.volume));
 
         for (int v = 0; v <= 10; v++)
         {
-            EXPECT_EQ(highlighted(100 + v), v == c.sound_after) << "sound " << v;
-            EXPECT_EQ(highlighted(200 + v), v == c.music_after) << "music " << v;
+            EXPECT_EQ(gui_value(beside("Sound Volume", v)), v == c.sound_after) << "sound " << v;
+            EXPECT_EQ(gui_value(beside("Music Volume", v)), v == c.music_after) << "music " << v;
         }
     }
 
@@ -291,7 +322,7 @@ TEST_F(Options, VolumeMovesItsHighlightWithoutRebuildingTheScreen)
 TEST_F(Options, BackAndExitGoToTheTitle)
 {
     enter();
-    EXPECT_EQ(screens_choose(13), 1);
+    EXPECT_EQ(screens_choose_label("Back"), 1);
     EXPECT_EQ(curr_state(), &st_title);
 
     enter();
@@ -300,7 +331,7 @@ TEST_F(Options, BackAndExitGoToTheTitle)
 
     // A left click is button A; other buttons and releases do nothing.
     enter();
-    gui_focus(button(13));
+    gui_focus(choice("Back"));
     EXPECT_EQ(st_click(SDL_BUTTON_RIGHT, 1), 1);
     EXPECT_EQ(st_click(SDL_BUTTON_LEFT, 0), 1);
     EXPECT_EQ(curr_state(), &st_conf);
@@ -312,24 +343,24 @@ TEST_F(Options, ScreenButtonsLeadToTheirScreensAndBack)
 {
     struct Case
     {
-        int token;
+        const char *row;            // each leads on from its one button
         screen_state *to;
     };
     const Case cases[] = {
-        { 14, &st_resol },
-        { 15, &st_name },
-        { 16, &st_ball },
+        { "Resolution",  &st_resol },
+        { "Player Name", &st_name },
+        { "Ball",        &st_ball },
     };
 
     for (const Case &c : cases)
     {
         enter();
-        EXPECT_EQ(screens_choose(c.token), 1);
-        EXPECT_EQ(curr_state(), c.to) << c.token;
+        EXPECT_EQ(screens_choose_beside(c.row, 0), 1);
+        EXPECT_EQ(curr_state(), c.to) << c.row;
         screens_frame();
 
         screens_press_exit();
-        EXPECT_EQ(curr_state(), &st_conf) << c.token;
+        EXPECT_EQ(curr_state(), &st_conf) << c.row;
     }
 }
 
@@ -337,9 +368,9 @@ TEST_F(Options, NameEntryFromTheOptionsComesBackWithTheNewName)
 {
     config_set_s(CONFIG_PLAYER, "Ada");
     enter();
-    ASSERT_TRUE(label_shows(button(15), "Ada", GUI_FONT_SMALL));
+    ASSERT_TRUE(label_shows(beside("Player Name", 0), "Ada", GUI_FONT_SMALL));
 
-    screens_choose(15);
+    screens_choose_label("Ada", "Player Name");
     ASSERT_EQ(curr_state(), &st_name);
     EXPECT_FALSE(game_client_get()->loaded);
     st_keybd('m', 1);
@@ -347,31 +378,32 @@ TEST_F(Options, NameEntryFromTheOptionsComesBackWithTheNewName)
 
     EXPECT_EQ(curr_state(), &st_conf);
     EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "Adam");
-    EXPECT_TRUE(label_shows(button(15), "Adam", GUI_FONT_SMALL));
+    EXPECT_TRUE(label_shows(beside("Player Name", 0), "Adam", GUI_FONT_SMALL));
 }
 
 TEST_F(Options, LongNamesAreCutToTheirButtonAndAnEmptyNameShowsNothing)
 {
     config_set_s(CONFIG_PLAYER, "");
     enter();
-    EXPECT_EQ(gui_peek(button(15))->text_w, 0);
+    EXPECT_EQ(gui_peek(beside("Player Name", 0))->text_w, 0);
 
     const char *name = "Bartholomew Montgomery-Fitzwilliam the Third";
     config_set_s(CONFIG_PLAYER, name);
     config_set_s(CONFIG_BALL_FILE, "ball/an-extraordinarily-long-ball/an-extraordinarily-long-ball");
     enter();
 
-    for (int token : { 15, 16 })
+    for (const char *row : { "Player Name", "Ball" })
     {
-        const widget_rec *w = gui_peek(button(token));
+        const widget_rec *w = gui_peek(beside(row, 0));
         int full_w, full_h;
 
-        gui_measure(token == 15 ? name : "an-extraordinarily-long-ball", GUI_FONT_SMALL, &full_w, &full_h);
+        gui_measure(strcmp(row, "Ball") ? name : "an-extraordinarily-long-ball", GUI_FONT_SMALL,
+                    &full_w, &full_h);
 
         ASSERT_NE(w, nullptr);
-        EXPECT_GT(w->text_w, 0) << token;
-        EXPECT_LT(w->text_w, full_w) << token;
-        EXPECT_LE(w->text_w, w->w) << token;
+        EXPECT_GT(w->text_w, 0) << row;
+        EXPECT_LT(w->text_w, full_w) << row;
+        EXPECT_LE(w->text_w, w->w) << row;
     }
 }
 

@@ -30,6 +30,16 @@
 
 namespace {
 
+// The end screens' buttons by what they show. Two screens show "Finish":
+// the last level of a Normal game and a Challenge game through the set,
+// told apart by the screen's codes for them.
+#define NEXT   "Next Level"
+#define RETRY  "Retry Level"
+#define SAVE   "Save Replay"
+#define FINISH "Finish"
+#define FINISH_SET  5
+#define FINISH_LAST 7
+
 class End : public PlayScreens
 {
 protected:
@@ -63,27 +73,33 @@ struct end_case
     int mode;
     int losses;                     // balls lost before, retried with the restart key
     screen_state *end;
-    std::vector<int> shown;
-    std::vector<int> hidden;
-    int focus;
+    std::vector<const char *> shown;
+    std::vector<const char *> hidden;
+    const char *focus;
+    int finish;                     // what the Finish button does, 0 when there is none
 };
 
 TEST_F(End, EachEndScreenOffersTheWaysOnTheGameAllows)
 {
     const end_case cases[] = {
-        { "goal", SET_PLAY, PLAY_SLOPE, MODE_NORMAL, 0, &st_goal, { 1, 2, 3, GUI_NAME }, { 5, 7 }, 2 },
-        { "goal of the last level", SET_ONE, 0, MODE_NORMAL, 0, &st_goal, { 7, 2, 3 }, { 1, 5 }, 2 },
-        { "Challenge goal", SET_PLAY, PLAY_SLOPE, MODE_CHALLENGE, 0, &st_goal, { 1, 2, 3 }, { 5, 7 }, 2 },
-        { "Challenge goal ending the set", SET_ONE, 0, MODE_CHALLENGE, 0, &st_goal, { 5, 2, 3 },
-          { 1, 7 }, 2 },
-        { "fall-out", SET_PLAY, PLAY_EDGE, MODE_NORMAL, 0, &st_fall_out, { 2, 3 }, { 1, 5 }, 2 },
+        { "goal", SET_PLAY, PLAY_SLOPE, MODE_NORMAL, 0, &st_goal,
+          { NEXT, RETRY, SAVE, "Change Name" }, { FINISH }, RETRY, 0 },
+        { "goal of the last level", SET_ONE, 0, MODE_NORMAL, 0, &st_goal,
+          { FINISH, RETRY, SAVE }, { NEXT }, RETRY, FINISH_LAST },
+        { "Challenge goal", SET_PLAY, PLAY_SLOPE, MODE_CHALLENGE, 0, &st_goal,
+          { NEXT, RETRY, SAVE }, { FINISH }, RETRY, 0 },
+        { "Challenge goal ending the set", SET_ONE, 0, MODE_CHALLENGE, 0, &st_goal,
+          { FINISH, RETRY, SAVE }, { NEXT }, RETRY, FINISH_SET },
+        { "fall-out", SET_PLAY, PLAY_EDGE, MODE_NORMAL, 0, &st_fall_out,
+          { RETRY, SAVE }, { NEXT, "Exit" }, RETRY, 0 },
         { "Challenge fall-out, last ball", SET_PLAY, PLAY_EDGE, MODE_CHALLENGE, 1, &st_fall_out,
-          { 2, 3 }, { 1, 5 }, 2 },
+          { RETRY, SAVE }, { NEXT, "Exit" }, RETRY, 0 },
         { "Challenge fall-out, no ball left", SET_PLAY, PLAY_EDGE, MODE_CHALLENGE, 2, &st_fall_out,
-          { 5, 3 }, { 1, 2 }, 5 },
-        { "time-out", SET_PLAY, PLAY_STILL, MODE_NORMAL, 0, &st_time_out, { 2, 3 }, { 1, 5 }, 2 },
+          { "Exit", SAVE }, { NEXT, RETRY }, "Exit", 0 },
+        { "time-out", SET_PLAY, PLAY_STILL, MODE_NORMAL, 0, &st_time_out,
+          { RETRY, SAVE }, { NEXT, "Exit" }, RETRY, 0 },
         { "Challenge time-out, no ball left", SET_PLAY, PLAY_STILL, MODE_CHALLENGE, 2, &st_time_out,
-          { 5, 3 }, { 2 }, 5 },
+          { "Exit", SAVE }, { RETRY }, "Exit", 0 },
     };
 
     for (const auto &c : cases)
@@ -99,11 +115,15 @@ TEST_F(End, EachEndScreenOffersTheWaysOnTheGameAllows)
         }
         ASSERT_TRUE(play_to(c.end));
 
-        for (int t : c.shown)
-            EXPECT_TRUE(has_token(t)) << t;
-        for (int t : c.hidden)
-            EXPECT_FALSE(has_token(t)) << t;
-        EXPECT_EQ(focused_token(), c.focus);
+        for (const char *t : c.shown)
+            EXPECT_TRUE(has_button(t)) << t;
+        for (const char *t : c.hidden)
+            EXPECT_FALSE(has_button(t)) << t;
+        EXPECT_TRUE(focused(c.focus)) << c.focus;
+        if (c.finish)
+        {
+            EXPECT_EQ(gui_token(screens_find_label(curr_state()->gui, FINISH)), c.finish);
+        }
         EXPECT_FALSE(video_get_grab());
 
         const char *title = c.end == &st_goal ? "New Record"
@@ -206,7 +226,7 @@ TEST_F(End, AnotherTableTypeRebuildsTheGoalScreenWithTheEndStopped)
     EXPECT_EQ(ball()[1], y);
 
     // The next end of a level runs in full again.
-    EXPECT_EQ(screens_choose(2), 1);
+    EXPECT_EQ(screens_choose_label(RETRY), 1);
     ASSERT_EQ(curr_state(), &st_level);
     EXPECT_NE(st_goal.timer, shared_timer);
     ASSERT_TRUE(play_to(&st_goal));
@@ -221,7 +241,7 @@ TEST_F(End, ChangeNameOnTheGoalScreenRenamesTheNewRecord)
     ASSERT_LT(rank, 3);
     EXPECT_STREQ(get_level(PLAY_SLOPE)->time_hs.player[rank], "Tess");
 
-    EXPECT_EQ(screens_choose(GUI_NAME), 1);
+    EXPECT_EQ(screens_choose_label("Change Name"), 1);
     ASSERT_EQ(curr_state(), &st_name);
     EXPECT_EQ(demo_file(), nullptr);
 
@@ -230,7 +250,7 @@ TEST_F(End, ChangeNameOnTheGoalScreenRenamesTheNewRecord)
     EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "Ada");
     EXPECT_STREQ(get_level(PLAY_SLOPE)->time_hs.player[rank], "Ada");
     EXPECT_EQ(st_goal.timer, shared_timer);
-    EXPECT_TRUE(has_token(2));
+    EXPECT_TRUE(has_button(RETRY));
 }
 
 struct onward_case
@@ -238,7 +258,7 @@ struct onward_case
     const char *what;
     int level;
     screen_state *end;
-    int token;                      // the button chosen, 0 for the restart key
+    const char *button;             // the button chosen, null for the restart key
     const char *gone;               // the level file taken away first, or null
     screen_state *next;
     int next_level;
@@ -247,17 +267,17 @@ struct onward_case
 TEST_F(End, NextRetryAndRestartStartALevelOrEndTheGameWhenItCannotStart)
 {
     const onward_case cases[] = {
-        { "goal, next", PLAY_SLOPE, &st_goal, 1, nullptr, &st_level, PLAY_EDGE },
-        { "goal, retry", PLAY_SLOPE, &st_goal, 2, nullptr, &st_level, PLAY_SLOPE },
-        { "goal, restart key", PLAY_SLOPE, &st_goal, 0, nullptr, &st_level, PLAY_SLOPE },
-        { "goal, next level gone", PLAY_SLOPE, &st_goal, 1, "play_edge.sol", &st_over, -1 },
-        { "goal, retry level gone", PLAY_SLOPE, &st_goal, 2, "play_slope.sol", &st_over, -1 },
-        { "fall-out, retry", PLAY_EDGE, &st_fall_out, 2, nullptr, &st_level, PLAY_EDGE },
-        { "fall-out, restart key", PLAY_EDGE, &st_fall_out, 0, nullptr, &st_play_ready, PLAY_EDGE },
-        { "fall-out, retry level gone", PLAY_EDGE, &st_fall_out, 2, "play_edge.sol", &st_over, -1 },
-        { "fall-out, restart level gone", PLAY_EDGE, &st_fall_out, 0, "play_edge.sol", &st_over, -1 },
-        { "time-out, retry", PLAY_STILL, &st_time_out, 2, nullptr, &st_level, PLAY_STILL },
-        { "time-out, restart key", PLAY_STILL, &st_time_out, 0, nullptr, &st_play_ready, PLAY_STILL },
+        { "goal, next", PLAY_SLOPE, &st_goal, NEXT, nullptr, &st_level, PLAY_EDGE },
+        { "goal, retry", PLAY_SLOPE, &st_goal, RETRY, nullptr, &st_level, PLAY_SLOPE },
+        { "goal, restart key", PLAY_SLOPE, &st_goal, nullptr, nullptr, &st_level, PLAY_SLOPE },
+        { "goal, next level gone", PLAY_SLOPE, &st_goal, NEXT, "play_edge.sol", &st_over, -1 },
+        { "goal, retry level gone", PLAY_SLOPE, &st_goal, RETRY, "play_slope.sol", &st_over, -1 },
+        { "fall-out, retry", PLAY_EDGE, &st_fall_out, RETRY, nullptr, &st_level, PLAY_EDGE },
+        { "fall-out, restart key", PLAY_EDGE, &st_fall_out, nullptr, nullptr, &st_play_ready, PLAY_EDGE },
+        { "fall-out, retry level gone", PLAY_EDGE, &st_fall_out, RETRY, "play_edge.sol", &st_over, -1 },
+        { "fall-out, restart level gone", PLAY_EDGE, &st_fall_out, nullptr, "play_edge.sol", &st_over, -1 },
+        { "time-out, retry", PLAY_STILL, &st_time_out, RETRY, nullptr, &st_level, PLAY_STILL },
+        { "time-out, restart key", PLAY_STILL, &st_time_out, nullptr, nullptr, &st_play_ready, PLAY_STILL },
     };
 
     for (const auto &c : cases)
@@ -271,8 +291,8 @@ TEST_F(End, NextRetryAndRestartStartALevelOrEndTheGameWhenItCannotStart)
         if (c.gone)
             remove_fixture(c.gone);
 
-        if (c.token)
-            screens_choose(c.token);
+        if (c.button)
+            screens_choose_label(c.button);
         else
             key(SDLK_r);
 
@@ -321,7 +341,7 @@ TEST_F(End, ChallengeGameOverStaysThreeSecondsUnlessDismissed)
 
         // Quit from the pause screen abandons the game.
         screens_press_exit();
-        ASSERT_EQ(screens_choose(3), 1);
+        ASSERT_EQ(screens_choose_label("Quit"), 1);
         ASSERT_EQ(curr_state(), &st_over);
         EXPECT_TRUE(screens_label_is(curr_state()->gui, "GAME OVER", GUI_FONT_LARGE));
         EXPECT_FALSE(video_get_grab());
@@ -341,16 +361,16 @@ TEST_F(End, SetCompleteShowsTheSetTablesAndRenamesTheNewRecord)
 {
     start(SET_ONE, 0, MODE_CHALLENGE);
     ASSERT_TRUE(play_to(&st_goal));
-    EXPECT_EQ(screens_choose(5), 1);
+    EXPECT_EQ(screens_choose_label(FINISH), 1);
 
     ASSERT_EQ(curr_state(), &st_done);
     EXPECT_EQ(demo_file(), nullptr);
     const int title = find_label(curr_state()->gui, "New Set Record", GUI_FONT_MEDIUM);
     ASSERT_NE(title, 0);
     EXPECT_EQ(gui_peek(title)->scale, 1.2f);
-    EXPECT_TRUE(has_token(GUI_NAME) && has_token(GUI_SCORE_COIN) && has_token(GUI_SCORE_TIME));
-    EXPECT_FALSE(has_token(GUI_SCORE_GOAL));
-    EXPECT_EQ(focused_token(), 1);
+    EXPECT_TRUE(has_button("Change Name") && has_button("Most Coins") && has_button("Best Times"));
+    EXPECT_FALSE(has_button("Fast Unlock"));
+    EXPECT_TRUE(focused("Select Level"));
 
     const int rank = progress_score_rank();
     const score_table *coins = set_coin_score(curr_set());
@@ -368,7 +388,7 @@ TEST_F(End, SetCompleteShowsTheSetTablesAndRenamesTheNewRecord)
     key(SDLK_TAB);
     EXPECT_EQ(gui_score_get(), GUI_SCORE_COIN);
 
-    EXPECT_EQ(screens_choose(GUI_NAME), 1);
+    EXPECT_EQ(screens_choose_label("Change Name"), 1);
     ASSERT_EQ(curr_state(), &st_name);
     rename_to("Ada");
     ASSERT_EQ(curr_state(), &st_done);
@@ -383,11 +403,11 @@ TEST_F(End, SetCompleteWithoutARecordOffersNoNameChange)
 {
     start(SET_BEATEN, 0, MODE_CHALLENGE);
     ASSERT_TRUE(play_to(&st_goal));
-    EXPECT_EQ(screens_choose(5), 1);
+    EXPECT_EQ(screens_choose_label(FINISH), 1);
 
     ASSERT_EQ(curr_state(), &st_done);
     EXPECT_TRUE(shows("Set Complete", GUI_FONT_MEDIUM));
-    EXPECT_FALSE(has_token(GUI_NAME));
+    EXPECT_FALSE(has_button("Change Name"));
 
     screens_press_exit();
     EXPECT_EQ(curr_state(), &st_start);

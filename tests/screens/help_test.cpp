@@ -21,13 +21,16 @@
 
 namespace {
 
-#define TAB_BACK       0
-#define TAB_RULES      1
-#define TAB_CONTROLS   2
-#define TAB_MODES      3
-#define TAB_TECHNIQUES 4
-#define DEMO_FIRST     6
-#define DEMO_SECOND    7
+// The tabs by their names; the two demos of the Techniques page each have a
+// "Watch demo" button, the first above the second.
+#define TAB_BACK       "Back"
+#define TAB_RULES      "Rules"
+#define TAB_CONTROLS   "Controls"
+#define TAB_MODES      "Modes"
+#define TAB_TECHNIQUES "Techniques"
+#define WATCH          "Watch demo"
+#define DEMO_FIRST     0
+#define DEMO_SECOND    1
 
 class Help : public testing::Test
 {
@@ -52,9 +55,14 @@ protected:
         screens_frame();
     }
 
-    static int tab(int token)
+    static int tab(const char *name)
     {
-        return screens_find_token(curr_state()->gui, token);
+        return screens_find_label(curr_state()->gui, name);
+    }
+
+    static int demo(int n)
+    {
+        return screens_find_nth_label(curr_state()->gui, WATCH, n);
     }
 
     static bool shows(const char *text)
@@ -82,11 +90,11 @@ TEST_F(Help, FirstVisitOpensOnRulesAndBackResetsTheTab)
     EXPECT_EQ(gui_value(tab(TAB_RULES)), 1);
     EXPECT_TRUE(shows("Move the mouse or joystick"));
 
-    EXPECT_EQ(screens_choose(TAB_MODES), 1);
+    EXPECT_EQ(screens_choose_label(TAB_MODES), 1);
     EXPECT_EQ(curr_state(), &st_help);
     EXPECT_EQ(gui_click(), tab(TAB_MODES));
-    for (int t : { TAB_BACK, TAB_RULES, TAB_CONTROLS, TAB_MODES, TAB_TECHNIQUES })
-        EXPECT_EQ(gui_value(tab(t)), t == TAB_MODES) << t;
+    for (const char *t : { TAB_BACK, TAB_RULES, TAB_CONTROLS, TAB_MODES, TAB_TECHNIQUES })
+        EXPECT_EQ(gui_value(tab(t)), strcmp(t, TAB_MODES) == 0) << t;
 
     // The title's level stays behind the pages.
     EXPECT_TRUE(game_client_get()->loaded);
@@ -98,7 +106,7 @@ TEST_F(Help, FirstVisitOpensOnRulesAndBackResetsTheTab)
     EXPECT_EQ(gui_click(), tab(TAB_RULES));
     EXPECT_EQ(gui_value(tab(TAB_MODES)), 0);
 
-    EXPECT_EQ(screens_choose(TAB_BACK), 1);
+    EXPECT_EQ(screens_choose_label(TAB_BACK), 1);
     EXPECT_EQ(curr_state(), &st_title);
 }
 
@@ -106,7 +114,7 @@ TEST_F(Help, EachTabShowsItsPage)
 {
     struct Case
     {
-        int tab;
+        const char *tab;
         const char *text;           // a line only this page shows
     };
     const Case cases[] = {
@@ -118,7 +126,7 @@ TEST_F(Help, EachTabShowsItsPage)
 
     for (const Case &c : cases)
     {
-        screens_choose(c.tab);
+        screens_choose_label(c.tab);
         for (const Case &other : cases)
             EXPECT_EQ(shows(other.text), other.tab == c.tab) << c.tab << ": " << other.text;
     }
@@ -128,7 +136,7 @@ TEST_F(Help, PicturesTakeTheirShareOfTheWindow)
 {
     struct Case
     {
-        int tab;
+        const char *tab;
         int w, h;
         int pictures;
     };
@@ -139,7 +147,7 @@ TEST_F(Help, PicturesTakeTheirShareOfTheWindow)
 
     for (const Case &c : cases)
     {
-        screens_choose(c.tab);
+        screens_choose_label(c.tab);
         int n = 0;
 
         for (int id = 1; id < GUI_MAX_WIDGETS; id++)
@@ -160,11 +168,11 @@ TEST_F(Help, PicturesTakeTheirShareOfTheWindow)
 
 TEST_F(Help, DemoCellsAreChosenWhole)
 {
-    screens_choose(TAB_TECHNIQUES);
+    screens_choose_label(TAB_TECHNIQUES);
 
     for (int token : { DEMO_FIRST, DEMO_SECOND })
     {
-        const widget_rec *cell = gui_peek(tab(token));
+        const widget_rec *cell = gui_peek(demo(token));
 
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->type & ~GUI_SELECT, GUI_VSTACK) << token;
@@ -172,7 +180,7 @@ TEST_F(Help, DemoCellsAreChosenWhole)
         // The pointer anywhere on the cell, its picture too, focuses it.
         int x = cell->x + cell->w / 2, y = cell->y + cell->h - 20;
         st_point(x, y, 0, 0);
-        EXPECT_EQ(gui_click(), tab(token));
+        EXPECT_EQ(gui_click(), demo(token));
     }
 }
 
@@ -181,7 +189,7 @@ TEST_F(Help, ControlsShowTheConfiguredKeysByTheirNames)
     screens_write(CONFIG_FILE, "key_pause page up\nkey_camera_2 c\n");
     config_load();
 
-    screens_choose(TAB_CONTROLS);
+    screens_choose_label(TAB_CONTROLS);
 
     for (const char *key : { "Page Up", "Escape", "F1", "c", "F3", "F10" })
         EXPECT_TRUE(shows(key)) << key;
@@ -190,11 +198,11 @@ TEST_F(Help, ControlsShowTheConfiguredKeysByTheirNames)
 
 TEST_F(Help, DemoPlaysAndReturnsToTechniquesWhenItEnds)
 {
-    screens_choose(TAB_TECHNIQUES);
+    screens_choose_label(TAB_TECHNIQUES);
 
     for (int token : { DEMO_FIRST, DEMO_SECOND })
     {
-        EXPECT_EQ(screens_choose(token), 1);
+        EXPECT_EQ(screens_choose_nth_label(WATCH, token), 1);
         ASSERT_EQ(curr_state(), &st_help_demo) << token;
         EXPECT_EQ(curr_state()->gui, 0);
         EXPECT_TRUE(game_client_get()->loaded);
@@ -217,8 +225,8 @@ TEST_F(Help, DemoPlaysAndReturnsToTechniquesWhenItEnds)
 
 TEST_F(Help, ExitDuringADemoReturnsAtOnce)
 {
-    screens_choose(TAB_TECHNIQUES);
-    screens_choose(DEMO_SECOND);
+    screens_choose_label(TAB_TECHNIQUES);
+    screens_choose_nth_label(WATCH, DEMO_SECOND);
     ASSERT_EQ(curr_state(), &st_help_demo);
     screens_frame();
     screens_steps(0.5f);
@@ -245,18 +253,18 @@ TEST_F(Help, DemoThatCannotBePlayedLeavesTheHelpAsItWas)
     overlay_write(HELP_DEMO_1, "not a replay");
     overlay_write(HELP_DEMO_2, std::string(std::istreambuf_iterator<char>(header), {}));
 
-    screens_choose(TAB_TECHNIQUES);
+    screens_choose_label(TAB_TECHNIQUES);
     const client_record *c = game_client_get();
 
     for (int token : { DEMO_FIRST, DEMO_SECOND })
     {
         int root = curr_state()->gui;
 
-        EXPECT_EQ(screens_choose(token), 1);
+        EXPECT_EQ(screens_choose_nth_label(WATCH, token), 1);
         EXPECT_EQ(curr_state(), &st_help) << token;
         EXPECT_EQ(curr_state()->gui, root) << token;
         EXPECT_TRUE(c->loaded) << token;
-        EXPECT_EQ(gui_click(), tab(token));
+        EXPECT_EQ(gui_click(), demo(token));
     }
 }
 

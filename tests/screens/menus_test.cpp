@@ -32,9 +32,15 @@ class Menus : public ScreensTest
 {
 protected:
 
+    // Page buttons by token: a greyed one shows its name but carries GUI_NULL.
     static int find(int token)
     {
         return screens_find_token(curr_state()->gui, token);
+    }
+
+    static int find(const char *label)
+    {
+        return screens_find_label(curr_state()->gui, label);
     }
 };
 
@@ -58,7 +64,7 @@ protected:
 
     static void ok(void)
     {
-        gui_focus(find(-1));
+        gui_focus(find("OK"));
         screens_press_a();
     }
 };
@@ -66,7 +72,7 @@ protected:
 TEST_F(Name, TypedNameIsStoredOnOk)
 {
     type("Ada");
-    EXPECT_EQ(gui_click(), find(-1));   // a key press gives OK the focus
+    EXPECT_EQ(gui_click(), find("OK")); // a key press gives OK the focus
     screens_press_a();
 
     EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "Ada");
@@ -121,14 +127,11 @@ TEST_F(Name, BackspaceRemovesTheLastCharacter)
 
 TEST_F(Name, OnScreenKeyboardTypesUnderCapsLock)
 {
-    const char *steps[] = { "A", "caps", "A", "7", "caps", "B", "<", "Z" };
+    // The letter keys show what they type: capitals until caps is pressed.
+    const char *steps[] = { "A", "caps", "a", "7", "caps", "B", "<", "Z" };
 
     for (const char *s : steps)
-    {
-        int token = std::string(s) == "caps" ? GUI_CL : std::string(s) == "<" ? GUI_BS : s[0];
-
-        EXPECT_EQ(screens_choose(token), 1) << s;
-    }
+        EXPECT_EQ(screens_choose_label(s), 1) << s;
     ok();
 
     EXPECT_STREQ(config_get_s(CONFIG_PLAYER), "Aa7Z");
@@ -189,11 +192,12 @@ protected:
             screens_choose(GUI_PREV);
     }
 
+    // The sets listed, found by their names.
     static int sets_on_page(void)
     {
         int n = 0;
-        for (int i = 0; i < SET_LEVEL_MAX * 4; i++)
-            n += find(i) != 0;
+        for (int i = 0; set_exists(i); i++)
+            n += find(set_name(i)) != 0;
         return n;
     }
 
@@ -212,7 +216,7 @@ TEST_F(SetList, LastPageHoldsTheOddSetWithTheRightPageButtons)
     ASSERT_EQ(set_exists(total), 0);
 
     EXPECT_EQ(sets_on_page(), 6);
-    EXPECT_EQ(gui_click(), find(GUI_BACK));
+    EXPECT_EQ(gui_click(), find("Back"));
     EXPECT_EQ(find(GUI_PREV), 0);       // greyed: it carries GUI_NULL
     EXPECT_NE(find(GUI_NULL), 0);
     EXPECT_NE(find(GUI_NEXT), 0);
@@ -222,7 +226,7 @@ TEST_F(SetList, LastPageHoldsTheOddSetWithTheRightPageButtons)
 
     EXPECT_EQ(curr_state(), &st_set);
     EXPECT_EQ(sets_on_page(), 1);
-    EXPECT_NE(find(total - 1), 0);
+    EXPECT_NE(find(set_name(total - 1)), 0);
     EXPECT_NE(find(GUI_PREV), 0);
     EXPECT_NE(find(GUI_NULL), 0);
 
@@ -238,13 +242,14 @@ TEST_F(SetList, PageSurvivesAVisitToTheLevelSelect)
 {
     while (find(GUI_NEXT))
         screens_choose(GUI_NEXT);
-    screens_choose(total - 1);
+    const std::string last = set_name(total - 1);
+    screens_choose_label(last.c_str());
     EXPECT_EQ(curr_state(), &st_start);
     EXPECT_EQ(curr_set(), total - 1);
 
     screens_press_exit();
     EXPECT_EQ(curr_state(), &st_set);
-    EXPECT_NE(find(total - 1), 0);
+    EXPECT_NE(find(last.c_str()), 0);
 }
 
 TEST_F(SetList, BackFreesTheListAndReturnsToTheTitle)
@@ -260,10 +265,10 @@ TEST_F(SetList, FocusOnASetShowsItsDescription)
     int i = index_of("Test Set 1");
 
     ASSERT_GE(i, 0);
-    while (!find(i) && find(GUI_NEXT))
+    while (!find("Test Set 1") && find(GUI_NEXT))
         screens_choose(GUI_NEXT);
 
-    int id = find(i);
+    int id = find("Test Set 1");
     int x, y;
 
     ASSERT_NE(id, 0);
@@ -316,15 +321,17 @@ protected:
 
 TEST_F(Start, OnlyOpenLevelsCanBeChosenOutsideCheatMode)
 {
-    EXPECT_EQ(gui_click(), find(-1));
-    EXPECT_NE(find(0), 0);
-    EXPECT_EQ(find(1), 0);
+    // Levels by their names; one that is not open shows its name but takes
+    // no click.
+    EXPECT_EQ(gui_click(), find("Back"));
+    EXPECT_NE(find(level_name(0)), 0);
+    EXPECT_EQ(find(level_name(1)), 0);
     EXPECT_EQ(curr_mode(), MODE_NORMAL);
 
     config_set_cheat();
     goto_state(&st_start);
-    EXPECT_NE(find(1), 0);
-    EXPECT_NE(find(24), 0);
+    EXPECT_NE(find(level_name(1)), 0);
+    EXPECT_NE(find(level_name(24)), 0);
     config_clr_cheat();
 }
 
@@ -389,49 +396,55 @@ TEST_F(Start, ChallengeInCheatModeOnlySwitchesTheMode)
     config_set_cheat();
     goto_state(&st_start);
 
-    screens_choose(-2);
+    screens_choose_label("Challenge");
     EXPECT_EQ(curr_state(), &st_start);
     EXPECT_EQ(curr_mode(), MODE_CHALLENGE);
-    EXPECT_EQ(gui_value(find(-2)), 1);
+    EXPECT_EQ(gui_value(find("Challenge")), 1);
 
-    screens_choose(-2);
+    screens_choose_label("Challenge");
     EXPECT_EQ(curr_mode(), MODE_NORMAL);
-    EXPECT_EQ(gui_value(find(-2)), 0);
+    EXPECT_EQ(gui_value(find("Challenge")), 0);
     config_clr_cheat();
 }
 
 TEST_F(Start, LockGoalsChoiceIsStoredAndShown)
 {
-    screens_choose(-4);
-    EXPECT_EQ(config_get_d(CONFIG_LOCK_GOALS), 1);
-    EXPECT_EQ(gui_value(find(-4)), 1);
-    EXPECT_EQ(gui_value(find(-3)), 0);
+    const char *question = "Lock Goals of Completed Levels?";
 
-    screens_choose(-3);
+    screens_choose_label("Yes", question);
+    EXPECT_EQ(config_get_d(CONFIG_LOCK_GOALS), 1);
+    EXPECT_EQ(gui_value(screens_find_label(curr_state()->gui, "Yes", question)), 1);
+    EXPECT_EQ(gui_value(screens_find_label(curr_state()->gui, "No", question)), 0);
+
+    screens_choose_label("No", question);
     EXPECT_EQ(config_get_d(CONFIG_LOCK_GOALS), 0);
-    EXPECT_EQ(gui_value(find(-3)), 1);
+    EXPECT_EQ(gui_value(screens_find_label(curr_state()->gui, "No", question)), 1);
 }
 
 TEST_F(Start, ScoreNextKeyCyclesTheTablesAndKeepsTheFocus)
 {
     int key = config_get_d(CONFIG_KEY_SCORE_NEXT);
-    int cell = find(0);
+    int cell = find(level_name(0));
 
     gui_focus(cell);
     gui_score_set(GUI_SCORE_COIN);
 
-    for (int want : { GUI_SCORE_TIME, GUI_SCORE_GOAL, GUI_SCORE_COIN })
+    const struct { int type; const char *button; } steps[] = {
+        { GUI_SCORE_TIME, "Best Times" }, { GUI_SCORE_GOAL, "Fast Unlock" },
+        { GUI_SCORE_COIN, "Most Coins" },
+    };
+    for (const auto &s : steps)
     {
         EXPECT_EQ(st_keybd(key, 1), 1);
-        EXPECT_EQ(gui_score_get(), want);
-        EXPECT_EQ(gui_token(gui_click()), 0);
-        EXPECT_EQ(gui_value(find(want)), 1);
+        EXPECT_EQ(gui_score_get(), s.type);
+        EXPECT_EQ(gui_click(), cell);
+        EXPECT_EQ(gui_value(find(s.button)), 1) << s.button;
     }
 }
 
 TEST_F(Start, ChoosingALevelPlaysItAndRecordsItsReplay)
 {
-    screens_choose(0);
+    screens_choose_label(level_name(0));
     EXPECT_EQ(curr_state(), &st_level);
     EXPECT_NE(demo_file(), nullptr);
 
@@ -453,7 +466,7 @@ TEST_F(Start, ChoosingALevelPlaysItAndRecordsItsReplay)
 TEST_F(Start, QuittingDuringPlayLeavesTheReplayWholeAndReadable)
 {
     // Past the level intro and "Ready?" into play.
-    screens_choose(0);
+    screens_choose_label(level_name(0));
     screens_press_a();
     screens_press_a();
     screens_frame();
@@ -473,7 +486,7 @@ TEST_F(Start, QuittingDuringPlayLeavesTheReplayWholeAndReadable)
 
 TEST_F(Start, ChallengeStartsTheFirstLevel)
 {
-    screens_choose(-2);
+    screens_choose_label("Challenge");
     EXPECT_EQ(curr_state(), &st_level);
     EXPECT_EQ(curr_mode(), MODE_CHALLENGE);
     EXPECT_EQ(curr_level(), 0);

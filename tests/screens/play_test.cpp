@@ -178,8 +178,8 @@ TEST_F(Play, PauseFreezesTheClockAndContinueResumesWithoutStartingPlayAgain)
     screens_press_exit();
     ASSERT_EQ(curr_state(), &st_pause);
     EXPECT_TRUE(shows("Paused", GUI_FONT_LARGE));
-    EXPECT_TRUE(has_token(1) && has_token(2) && has_token(3));
-    EXPECT_EQ(focused_token(), 1);
+    EXPECT_TRUE(has_button("Continue") && has_button("Restart") && has_button("Quit"));
+    EXPECT_TRUE(focused("Continue"));
     EXPECT_FALSE(video_get_grab());
     EXPECT_TRUE(is_paused());
 
@@ -205,7 +205,7 @@ TEST_F(Play, PauseRestartOpensANewAttemptAndQuitBooksTheAbortedOne)
     run(0.5f);
     screens_press_exit();
 
-    EXPECT_EQ(screens_choose(2), 1);
+    EXPECT_EQ(screens_choose_label("Restart"), 1);
     EXPECT_EQ(curr_state(), &st_play_ready);
     EXPECT_FALSE(is_paused());
     EXPECT_TRUE(video_get_grab());
@@ -215,7 +215,7 @@ TEST_F(Play, PauseRestartOpensANewAttemptAndQuitBooksTheAbortedOne)
     screens_press_a();
     run(0.4f);
     screens_press_exit();
-    EXPECT_EQ(screens_choose(3), 1);
+    EXPECT_EQ(screens_choose_label("Quit"), 1);
     EXPECT_EQ(curr_state(), &st_over);
     EXPECT_FALSE(is_paused());
     EXPECT_EQ(demo_file(), nullptr);
@@ -263,8 +263,8 @@ TEST_F(Play, ChallengePauseOffersNoRestartAndTheRestartKeyDoesNothing)
 
     screens_press_exit();
     ASSERT_EQ(curr_state(), &st_pause);
-    EXPECT_TRUE(has_token(1) && has_token(3));
-    EXPECT_FALSE(has_token(2));
+    EXPECT_TRUE(has_button("Continue") && has_button("Quit"));
+    EXPECT_FALSE(has_button("Restart"));
 
     key(SDLK_r);
     EXPECT_EQ(curr_state(), &st_pause);
@@ -468,7 +468,7 @@ TEST_F(Play, CheatKeysNeedCheatMode)
     key(SDLK_c);
     EXPECT_EQ(curr_state(), &st_goal);
     EXPECT_EQ(curr_status(), STATUS_NONE);
-    EXPECT_TRUE(has_token(2));
+    EXPECT_TRUE(has_button("Retry Level"));
 }
 
 } // namespace

@@ -43,9 +43,26 @@ protected:
         ScreensTest::TearDown();
     }
 
+    // Page buttons by token: a greyed one shows its name but carries GUI_NULL.
     static int find(int token)
     {
         return screens_find_token(curr_state()->gui, token);
+    }
+
+    // Replays by their names, and the end menus' buttons by what they show.
+    static int find(const char *label)
+    {
+        return screens_find_label(curr_state()->gui, label);
+    }
+
+    static int find(const std::string &label)
+    {
+        return find(label.c_str());
+    }
+
+    static bool focused(const char *label)
+    {
+        return gui_click() != 0 && gui_click() == find(label);
     }
 
     // The list, on its first page whatever page an earlier visit left.
@@ -72,10 +89,10 @@ protected:
         st_point(w->x + w->w / 2, w->y + w->h / 2, 0, 0);
     }
 
-    // From the list: plays replay i until its end menu.
-    static void play_to_end(int i)
+    // From the list: plays the replay until its end menu.
+    static void play_to_end(const char *name)
     {
-        ASSERT_EQ(screens_choose(i), 1);
+        ASSERT_EQ(screens_choose_label(name), 1);
         ASSERT_EQ(curr_state(), &st_demo_play);
         screens_frame();
         replay_steps_while(&st_demo_play, PLAY_LIMIT);
@@ -119,7 +136,7 @@ TEST_F(ReplayList, PagesShowEightReplaysWithTheNavigationTheyNeed)
             const int first = page * 8;
 
             for (int i = first; i < first + 8; i++)
-                EXPECT_EQ(find(i) != 0, i < c.count) << i;
+                EXPECT_EQ(find(replay_names(i + 1).back()) != 0, i < c.count) << i;
 
             EXPECT_EQ(find(GUI_PREV) != 0, page > 0);
             EXPECT_EQ(find(GUI_NEXT) != 0, page + 1 < c.pages);
@@ -131,7 +148,7 @@ TEST_F(ReplayList, PagesShowEightReplaysWithTheNavigationTheyNeed)
                 ASSERT_EQ(screens_choose(GUI_NEXT), 1);
             }
         }
-        EXPECT_EQ(find(GUI_BACK), gui_click());
+        EXPECT_EQ(find("Back"), gui_click());
     }
 }
 
@@ -142,12 +159,12 @@ TEST_F(ReplayList, ListReopensOnThePageLastShown)
 
     open_list();
     screens_choose(GUI_NEXT);
-    screens_choose(GUI_BACK);
+    screens_choose_label("Back");
     ASSERT_EQ(curr_state(), &st_title);
 
     goto_state(&st_demo);
-    EXPECT_NE(find(8), 0);
-    EXPECT_EQ(find(0), 0);
+    EXPECT_NE(find("r09"), 0);
+    EXPECT_EQ(find("r01"), 0);
 }
 
 TEST_F(ReplayList, OnlyPlayableReplaysAreListed)
@@ -172,8 +189,9 @@ TEST_F(ReplayList, OnlyPlayableReplaysAreListed)
 
     open_list();
 
-    EXPECT_NE(find(0), 0);
-    EXPECT_EQ(find(1), 0);
+    EXPECT_NE(find("good"), 0);
+    for (const char *other : { "unfinished", "notes", "text", "cut" })
+        EXPECT_EQ(find(other), 0) << other;
     EXPECT_NE(replay_label("good"), 0);
 }
 
@@ -225,11 +243,11 @@ TEST_F(ReplayList, StatusPanelFollowsTheFocusAndColoursTheResult)
     replay_make("c-fall", REPLAY_FALL_OUT);
     replay_make("d-time", "level map-hard/05.sol\n");
 
-    const struct { int token; const char *status; const float *colour; const char *player; } cases[] = {
-        { 1, "Aborted",  gui_red, "Ann" },
-        { 0, "Success",  gui_grn, "Tiltorama" },
-        { 2, "Fall-out", gui_red, "Bea" },
-        { 3, "Time-out", gui_red, "Tiltorama" },
+    const struct { const char *name, *status; const float *colour; const char *player; } cases[] = {
+        { "b-aborted", "Aborted",  gui_red, "Ann" },
+        { "a-goal",    "Success",  gui_grn, "Tiltorama" },
+        { "c-fall",    "Fall-out", gui_red, "Bea" },
+        { "d-time",    "Time-out", gui_red, "Tiltorama" },
     };
 
     open_list();
@@ -237,7 +255,7 @@ TEST_F(ReplayList, StatusPanelFollowsTheFocusAndColoursTheResult)
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.status);
-        point_at(find(c.token));
+        point_at(find(c.name));
 
         int id = status_label();
         ASSERT_NE(id, 0);
@@ -247,8 +265,8 @@ TEST_F(ReplayList, StatusPanelFollowsTheFocusAndColoursTheResult)
     }
 
     // The navigation row leaves the panel as it was.
-    point_at(find(GUI_BACK));
-    EXPECT_EQ(gui_click(), find(GUI_BACK));
+    point_at(find("Back"));
+    EXPECT_EQ(gui_click(), find("Back"));
     EXPECT_TRUE(screens_label_is(status_label(), "Time-out", GUI_FONT_SMALL));
 }
 
@@ -260,7 +278,7 @@ TEST_F(ReplayList, ReplayPlaysAfterItsLabelAndEndsWithTheRecordedResult)
     ASSERT_EQ(res.status, STATUS_FALL_OUT);
 
     open_list();
-    ASSERT_EQ(screens_choose(0), 1);
+    ASSERT_EQ(screens_choose_label("fall"), 1);
     ASSERT_EQ(curr_state(), &st_demo_play);
     EXPECT_NE(replay_label("Replay", GUI_FONT_LARGE), 0);
     screens_frame();
@@ -279,11 +297,11 @@ TEST_F(ReplayList, ReplayPlaysAfterItsLabelAndEndsWithTheRecordedResult)
     EXPECT_NEAR(steps, res.updates + 180, 3);
 
     EXPECT_NE(replay_label("Replay Ends", GUI_FONT_LARGE), 0);
-    EXPECT_EQ(replay_focus_token(), 0);     // Keep
-    for (int token : { 0, 1, 3 })
-        EXPECT_NE(find(token), 0) << token;
-    for (int token : { 2, 4 })
-        EXPECT_EQ(find(token), 0) << token;
+    EXPECT_TRUE(focused("Keep"));
+    for (const char *button : { "Keep", "Delete", "Repeat" })
+        EXPECT_NE(find(button), 0) << button;
+    for (const char *button : { "Quit", "Continue" })
+        EXPECT_EQ(find(button), 0) << button;
 }
 
 struct pause_case
@@ -309,7 +327,7 @@ TEST_F(ReplayList, PauseKeyPausesAndEscapeEndsUnlessItIsThePauseKey)
         SCOPED_TRACE(c.key_pause * 1000 + c.key);
         config_set_d(CONFIG_KEY_PAUSE, c.key_pause);
         open_list();
-        screens_choose(0);
+        screens_choose_label("fall");
         screens_frame();
         screens_steps(1.5f);
 
@@ -326,12 +344,12 @@ TEST_F(ReplayList, PauseKeyPausesAndEscapeEndsUnlessItIsThePauseKey)
 
         ASSERT_EQ(curr_state(), &st_demo_end);
         EXPECT_NE(replay_label(c.paused ? "Replay Paused" : "Replay Ends", GUI_FONT_LARGE), 0);
-        EXPECT_EQ(find(4) != 0, c.paused);          // Continue
-        EXPECT_EQ(find(3) != 0, !c.paused);         // Repeat
-        EXPECT_EQ(replay_focus_token(), c.paused ? 4 : 0);
-        EXPECT_EQ(gui_value(find(0)), c.paused ? 0 : 1);
+        EXPECT_EQ(find("Continue") != 0, c.paused);
+        EXPECT_EQ(find("Repeat") != 0, !c.paused);
+        EXPECT_TRUE(focused(c.paused ? "Continue" : "Keep"));
+        EXPECT_EQ(gui_value(find("Keep")), c.paused ? 0 : 1);
 
-        screens_choose(0);                          // Keep
+        screens_choose_label("Keep");
         EXPECT_EQ(curr_state(), &st_demo);
     }
 }
@@ -398,7 +416,7 @@ TEST_F(ReplayList, ContinueResumesWhereThePlaybackStopped)
     {
         SCOPED_TRACE(how);
         open_list();
-        screens_choose(0);
+        screens_choose_label("fall");
         screens_frame();
         screens_steps(1.5f);
         press_key(SDLK_p);
@@ -410,7 +428,7 @@ TEST_F(ReplayList, ContinueResumesWhereThePlaybackStopped)
         EXPECT_EQ(curr_clock(), clock);             // paused
 
         if (how == CHOOSE)
-            screens_choose(4);
+            screens_choose_label("Continue");
         else if (how == PRESS_EXIT)
             screens_press_exit();
         else
@@ -424,7 +442,7 @@ TEST_F(ReplayList, ContinueResumesWhereThePlaybackStopped)
 
         replay_steps_while(&st_demo_play, PLAY_LIMIT);
         EXPECT_EQ(curr_status(), STATUS_FALL_OUT);
-        screens_choose(0);
+        screens_choose_label("Keep");
     }
 }
 
@@ -432,7 +450,7 @@ TEST_F(ReplayList, ContinueResumesWhereThePlaybackStopped)
 
 struct end_case
 {
-    std::vector<int> choices;       // tokens chosen on the end menu and then the question
+    std::vector<const char *> choices;  // chosen on the end menu and then the question
     bool exit_last;                 // the last answer is the Exit button instead
     bool kept;
 };
@@ -440,20 +458,20 @@ struct end_case
 TEST_F(ReplayList, KeepAndTheDeleteQuestionLeadBackToTheList)
 {
     const end_case cases[] = {
-        { {0},    false, true },    // Keep
-        { {1, 0}, false, true },    // Delete, No
-        { {1},    true,  true },    // Delete, Exit
-        { {1, 1}, false, false },   // Delete, Yes
+        { { "Keep" },          false, true },
+        { { "Delete", "No" },  false, true },
+        { { "Delete" },        true,  true },   // then Exit
+        { { "Delete", "Yes" }, false, false },
     };
 
     replay_make("a", REPLAY_ABORTED);
 
     for (const end_case &c : cases)
     {
-        SCOPED_TRACE(c.choices.size() * 10 + c.choices.back());
+        SCOPED_TRACE(testing::Message() << c.choices.size() << " " << c.choices.back());
         replay_copy("a", { "b" });
         open_list();
-        play_to_end(1);
+        play_to_end("b");
 
         for (size_t k = 0; k < c.choices.size(); k++)
         {
@@ -461,9 +479,9 @@ TEST_F(ReplayList, KeepAndTheDeleteQuestionLeadBackToTheList)
             {
                 ASSERT_EQ(curr_state(), &st_demo_del);
                 EXPECT_NE(replay_label("Delete Replay?", GUI_FONT_MEDIUM), 0);
-                EXPECT_EQ(replay_focus_token(), 0);     // No
+                EXPECT_TRUE(focused("No"));
             }
-            screens_choose(c.choices[k]);
+            screens_choose_label(c.choices[k]);
         }
         if (c.exit_last)
         {
@@ -474,7 +492,7 @@ TEST_F(ReplayList, KeepAndTheDeleteQuestionLeadBackToTheList)
         ASSERT_EQ(curr_state(), &st_demo);
         EXPECT_EQ(replay_on_disk("b"), c.kept);
         EXPECT_TRUE(replay_on_disk("a"));
-        EXPECT_EQ(find(1) != 0, c.kept);
+        EXPECT_EQ(find("b") != 0, c.kept);
         EXPECT_EQ(demo_replay_step(), 0);               // the replay was closed
     }
 }
@@ -486,16 +504,16 @@ TEST_F(ReplayList, DeletingTheLastReplayOfAPageShowsThePageBefore)
 
     open_list();
     screens_choose(GUI_NEXT);
-    screens_choose(8);
+    screens_choose_label("r09");
     screens_frame();
     screens_press_exit();                   // the pause menu serves as well
-    screens_choose(1);
-    screens_choose(1);
+    screens_choose_label("Delete");
+    screens_choose_label("Yes");
 
     ASSERT_EQ(curr_state(), &st_demo);
     EXPECT_FALSE(replay_on_disk("r09"));
-    for (int i = 0; i < 8; i++)
-        EXPECT_NE(find(i), 0) << i;
+    for (const std::string &name : replay_names(8))
+        EXPECT_NE(find(name), 0) << name;
     EXPECT_EQ(find(GUI_NEXT), 0);
     EXPECT_EQ(find(GUI_PREV), 0);
 }
@@ -505,12 +523,12 @@ TEST_F(ReplayList, RepeatPlaysTheReplayAgainFromItsStart)
     script_result res = replay_make("fall", REPLAY_FALL_OUT);
 
     open_list();
-    play_to_end(0);
+    play_to_end("fall");
 
     for (int round = 0; round < 2; round++)
     {
         SCOPED_TRACE(round);
-        screens_choose(3);
+        screens_choose_label("Repeat");
         ASSERT_EQ(curr_state(), &st_demo_play);
         EXPECT_NE(replay_label("Replay", GUI_FONT_LARGE), 0);
         EXPECT_EQ(curr_status(), STATUS_NONE);
@@ -547,22 +565,22 @@ TEST_F(ReplayList, StandalonePlaybackEndsWithQuitAndRepeat)
         replay_steps_while(&st_demo_play, PLAY_LIMIT);
 
         ASSERT_EQ(curr_state(), &st_demo_end);
-        EXPECT_EQ(replay_focus_token(), 2);         // Quit
-        EXPECT_NE(find(3), 0);                      // Repeat
-        EXPECT_EQ(find(0), 0);
-        EXPECT_EQ(find(1), 0);
+        EXPECT_TRUE(focused("Quit"));
+        EXPECT_NE(find("Repeat"), 0);
+        EXPECT_EQ(find("Keep"), 0);
+        EXPECT_EQ(find("Delete"), 0);
 
         if (how == REPEAT_THEN_QUIT)
         {
-            screens_choose(3);
+            screens_choose_label("Repeat");
             ASSERT_EQ(curr_state(), &st_demo_play);
             screens_frame();
             replay_steps_while(&st_demo_play, PLAY_LIMIT);
             ASSERT_EQ(curr_state(), &st_demo_end);
-            EXPECT_EQ(replay_focus_token(), 2);
+            EXPECT_TRUE(focused("Quit"));
         }
 
-        EXPECT_EQ(how == EXIT ? screens_press_exit() : screens_choose(2), 0);
+        EXPECT_EQ(how == EXIT ? screens_press_exit() : screens_choose_label("Quit"), 0);
         EXPECT_EQ(demo_replay_step(), 0);
         EXPECT_TRUE(fsys::exists(dir + "/alone.tlr"));
         fs_remove_path(dir.c_str());
@@ -607,7 +625,7 @@ TEST_F(ReplayList, ReplayOfAnotherLevelVersionWarnsBeforeItPlays)
     {
         SCOPED_TRACE(how);
         open_list();
-        screens_choose(0);
+        screens_choose_label("changed");
 
         ASSERT_EQ(curr_state(), &st_demo_compat);
         EXPECT_NE(replay_label("Warning!", GUI_FONT_MEDIUM), 0);
@@ -629,7 +647,7 @@ TEST_F(ReplayList, ReplayOfAnotherLevelVersionWarnsBeforeItPlays)
 
         ASSERT_EQ(curr_state(), &st_demo_end);
         EXPECT_NE(replay_label("Replay Ends", GUI_FONT_LARGE), 0);
-        screens_choose(0);
+        screens_choose_label("Keep");
     }
 }
 
@@ -641,12 +659,12 @@ TEST_F(ReplayList, ReplayWhoseLevelIsGoneLeavesTheListAsItWas)
     fsys::remove_all(render_scratch() + "/gone");
 
     open_list();
-    ASSERT_NE(find(0), 0);
-    EXPECT_EQ(screens_choose(0), 1);
+    ASSERT_NE(find("gone"), 0);
+    EXPECT_EQ(screens_choose_label("gone"), 1);
     EXPECT_EQ(curr_state(), &st_demo);
-    EXPECT_NE(find(1), 0);
+    EXPECT_NE(find("here"), 0);
 
-    screens_choose(1);
+    screens_choose_label("here");
     EXPECT_EQ(curr_state(), &st_demo_play);
 }
 

@@ -113,15 +113,23 @@ TEST_F(Resolution, ScreenShowsTheDisplayModesWithTheWindowSizeHighlighted)
 
     enter();
     EXPECT_EQ(curr_state(), &st_resol);
-    EXPECT_EQ(gui_click(), button(-1));
+    EXPECT_EQ(gui_click(), choice("Back"));
 
+    // One button for each mode, which carries the mode's place in the list,
+    // and no other but Back.
     ASSERT_FALSE(modes.empty());
     for (int i = 0; i < (int) modes.size(); i++)
     {
-        EXPECT_TRUE(label_shows(button(i), size_text(modes[i]).c_str(), GUI_FONT_SMALL)) << i;
-        EXPECT_EQ(highlighted(i), modes[i].w == SCREENS_W && modes[i].h == SCREENS_H) << i;
+        int id = choice(size_text(modes[i]).c_str());
+        ASSERT_NE(id, 0) << size_text(modes[i]);
+        EXPECT_EQ(gui_token(id), i);
+        EXPECT_EQ(gui_value(id), modes[i].w == SCREENS_W && modes[i].h == SCREENS_H) << i;
     }
-    EXPECT_EQ(button((int) modes.size()), 0);
+    int buttons = 0;
+    for (int id = 1; id < GUI_MAX_WIDGETS; id++)
+        buttons += gui_peek(id) && (gui_peek(id)->type & GUI_SELECT) &&
+                   label_in_tree(curr_state()->gui, id);
+    EXPECT_EQ(buttons, (int) modes.size() + 1);
 }
 
 TEST_F(Resolution, ChoosingAModeInAWindowOpensAWindowOfThatSizeThroughTheNullScreen)
@@ -130,12 +138,13 @@ TEST_F(Resolution, ChoosingAModeInAWindowOpensAWindowOfThatSizeThroughTheNullScr
 
     ASSERT_FALSE(modes.empty());
     int i = (int) modes.size() - 1;
+    const std::string text = size_text(modes[i]);
     enter();
 
     // The size now shown is chosen again: the window is opened all the same.
     for (int pass = 0; pass < 2; pass++)
     {
-        EXPECT_EQ(screens_choose(i), 1);
+        EXPECT_EQ(screens_choose_label(text.c_str()), 1);
 
         ASSERT_EQ(conf_mode_calls.size(), (size_t) pass + 1);
         EXPECT_EQ(conf_mode_calls[pass].f, 0);
@@ -153,22 +162,25 @@ TEST_F(Resolution, ChoosingAModeInAWindowOpensAWindowOfThatSizeThroughTheNullScr
         EXPECT_EQ(config_get_d(CONFIG_FULLSCREEN), 0);
 
         EXPECT_EQ(curr_state(), &st_resol);
-        EXPECT_EQ(highlighted(i), 1);
+        EXPECT_EQ(gui_value(choice(text.c_str())), 1);
         screens_frame();
     }
 
     // The options show the new size.
     screens_press_exit();
-    EXPECT_TRUE(label_shows(button(14), size_text(modes[i]).c_str(), GUI_FONT_SMALL));
+    EXPECT_TRUE(label_shows(beside("Resolution", 0), text.c_str(), GUI_FONT_SMALL));
 }
 
 TEST_F(Resolution, FailedModeChangeEndsTheProgramWithoutSharedObjects)
 {
+    std::vector<SDL_Rect> modes = display_modes();
+
+    ASSERT_FALSE(modes.empty());
     enter();
     conf_video_fails = true;
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(screens_choose(0), 0);
+    EXPECT_EQ(screens_choose_label(size_text(modes[0]).c_str()), 0);
     testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(curr_state(), &st_null);
@@ -191,7 +203,7 @@ TEST_F(Resolution, BackExitAndButtonBReturnToTheOptions)
     }
 
     enter();
-    EXPECT_EQ(screens_choose(-1), 1);
+    EXPECT_EQ(screens_choose_label("Back"), 1);
     EXPECT_EQ(curr_state(), &st_conf);
 
     // Keys do nothing here; Escape arrives as the Exit button.

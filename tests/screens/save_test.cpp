@@ -49,9 +49,9 @@ protected:
 
     std::string last;               // the bytes of the last attempt's replay
 
-    static int find(int token)
+    static int find(const char *label)
     {
-        return screens_find_token(curr_state()->gui, token);
+        return screens_find_label(curr_state()->gui, label);
     }
 
     // Empties the proposed name, as Backspace held down would.
@@ -78,7 +78,7 @@ protected:
 
     static void press_save(void)
     {
-        gui_focus(find(-1));
+        gui_focus(find("Save"));
         screens_press_a();
     }
 
@@ -168,7 +168,7 @@ TEST_F(Save, BlankNamesSaveNothing)
 TEST_F(Save, ReturnOnSaveSavesAndEscapeCancels)
 {
     type_text("kept");
-    EXPECT_EQ(gui_click(), find(-1));       // typing gives Save the focus
+    EXPECT_EQ(gui_click(), find("Save"));   // typing gives Save the focus
     screens_press_a();
     EXPECT_EQ(curr_state(), &st_saved);
     EXPECT_TRUE(saved_as("kept"));
@@ -185,8 +185,9 @@ TEST_F(Save, ReturnOnSaveSavesAndEscapeCancels)
 
 TEST_F(Save, OnScreenKeyboardTypesUnderCapsLock)
 {
-    for (int token : { (int) 'A', GUI_CL, (int) 'A', (int) '7', (int) 'B', GUI_BS, (int) 'Z', GUI_CL, (int) 'Q' })
-        EXPECT_EQ(screens_choose(token), 1) << token;
+    // The letter keys show what they type: capitals until caps is pressed.
+    for (const char *key : { "A", "caps", "a", "7", "b", "<", "z", "caps", "Q" })
+        EXPECT_EQ(screens_choose_label(key), 1) << key;
     press_save();
 
     EXPECT_TRUE(saved_as("Aa7zQ"));
@@ -245,11 +246,11 @@ TEST_F(Save, ExistingNameAsksFirstWithNoFocused)
         EXPECT_EQ(replay_focus_token(), -2);
 
         if (answer == NO)
-            screens_choose(-2);
+            screens_choose_label("No");
         else if (answer == EXIT)
             screens_press_exit();
         else
-            screens_choose(-1);
+            screens_choose_label("Yes");
 
         if (answer == YES)
         {
@@ -301,7 +302,7 @@ TEST_F(Save, FailedRenameIsReportedAndTheEntryStays)
         if (c.asks)
         {
             EXPECT_EQ(curr_state(), &st_clobber);
-            screens_choose(-1);
+            screens_choose_label("Yes");
         }
         const std::string err = testing::internal::GetCapturedStderr();
 
@@ -396,7 +397,7 @@ TEST_F(Save, PicturesOfTheEntryAndTheQuestion)
         if (s.screen == &st_save && curr_state() == &st_clobber)
         {
             fsys::remove(replay_host(DEMO_LAST));
-            screens_choose(-1);
+            screens_choose_label("Yes");
         }
         ASSERT_EQ(curr_state(), s.screen);
 

@@ -30,6 +30,7 @@ protected:
         }
     }
 
+    // The first entry, whose text these tests follow: found by what it does.
     static int play_entry(void)
     {
         return screens_find_token(curr_state()->gui, 1);
@@ -89,7 +90,7 @@ TEST_F(Title, PlayWithoutAPlayerNameAsksForOneAndCancelComesBack)
 {
     config_set_s(CONFIG_PLAYER, "");
 
-    EXPECT_EQ(screens_choose(1), 1);
+    EXPECT_EQ(screens_choose_label("Play"), 1);
     EXPECT_EQ(curr_state(), &st_name);
 
     screens_press_exit();
@@ -100,17 +101,17 @@ TEST_F(Title, PlayWithAPlayerNameGoesToTheSetList)
 {
     config_set_s(CONFIG_PLAYER, "Ada");
 
-    EXPECT_EQ(screens_choose(1), 1);
+    EXPECT_EQ(screens_choose_label("Play"), 1);
     EXPECT_EQ(curr_state(), &st_set);
 }
 
 TEST_F(Title, ExitAndEscapeEndTheProgram)
 {
     EXPECT_EQ(screens_press_exit(), 0);
-    EXPECT_EQ(screens_choose(5), 0);
+    EXPECT_EQ(screens_choose_label("Exit"), 0);
 
     // A left click acts on the focused entry too.
-    gui_focus(screens_find_token(curr_state()->gui, 5));
+    gui_focus(screens_find_label(curr_state()->gui, "Exit"));
     EXPECT_EQ(st_click(SDL_BUTTON_LEFT, 1), 0);
     EXPECT_EQ(st_click(SDL_BUTTON_RIGHT, 1), 1);
     EXPECT_EQ(st_click(SDL_BUTTON_LEFT, 0), 1);
@@ -118,9 +119,9 @@ TEST_F(Title, ExitAndEscapeEndTheProgram)
 
 TEST_F(Title, EveryMenuEntryLeadsToAScreenThatComesBack)
 {
-    for (int token : { 2, 3, 4 })
+    for (const char *entry : { "Replay", "Help", "Options" })
     {
-        EXPECT_EQ(screens_choose(token), 1) << token;
+        EXPECT_EQ(screens_choose_label(entry), 1) << entry;
         EXPECT_NE(curr_state(), nullptr);
 
         if (curr_state() != &st_title)

@@ -1,3 +1,4 @@
+#include <stdlib.h>
 #include <vorbis/vorbisfile.h>
 
 #include "support/audio_clips.h"
@@ -21,4 +22,9 @@ audio_clip audio_clip_decode(const std::string &host_path)
         d.s.insert(d.s.end(), (short *) buf, (short *) (buf + n));
     ov_clear(&vf);
     return d;
+}
+
+void audio_dummy_device(void)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }

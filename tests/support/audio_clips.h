@@ -18,4 +18,9 @@ struct audio_clip
 
 audio_clip audio_clip_decode(const std::string &host_path);
 
+// Makes SDL open its dummy audio driver, whatever the environment names:
+// the sound tests mix by calling the callback themselves and need no sound
+// card. Called before the audio subsystem starts.
+void audio_dummy_device(void);
+
 #endif

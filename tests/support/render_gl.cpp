@@ -147,16 +147,21 @@ std::string render_state_diff(void)
     return out;
 }
 
+void render_read_drawn(void)
+{
+    GLint fbo = 0;
+
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    if (fbo == 0)
+        glReadBuffer(GL_BACK);
+}
+
 render_rgb render_pixel(int x, int y)
 {
     unsigned char p[4] = { 0, 0, 0, 0 };
-    GLint fbo = 0;
 
-    // sdl12-compat's own framebuffer reads from its one colour buffer.
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    if (fbo == 0)
-        glReadBuffer(GL_BACK);
+    render_read_drawn();
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
     return render_rgb{ p[0], p[1], p[2] };
 }

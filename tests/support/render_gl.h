@@ -32,7 +32,13 @@ const std::string &render_scratch(void);
 // every pass must give back, and that GL reported no error.
 std::string render_state_diff(void);
 
-// RGB of one pixel of the back buffer, 0 to 255 each.
+// Points pixel reads at the frame being drawn. That is the back buffer of
+// the window, except under sdl12-compat's defaults, where the program draws
+// into a framebuffer object of sdl12-compat's: its one colour buffer is
+// read already, and naming GL_BACK there is an error.
+void render_read_drawn(void);
+
+// RGB of one pixel of the frame being drawn, 0 to 255 each.
 struct render_rgb { int r, g, b; };
 render_rgb render_pixel(int x, int y);
 

@@ -71,7 +71,7 @@ TEST(ItemModels, CoinsReadAsYellowRedAndBlueWithAGlint)
         viewer_draw(&s, t);
         std::vector<unsigned char> px(W * H * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
+        render_read_drawn();
         glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
 
         coin_look yellow = look_at(px, 0, W / 3);

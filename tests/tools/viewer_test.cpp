@@ -74,7 +74,7 @@ protected:
     {
         std::vector<unsigned char> px(W * H * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
+        render_read_drawn();
         glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
 
         int n = 0;
