@@ -220,8 +220,8 @@ TEST_F(StateSwitch, ModalScreenReturnsWhereItsPusherSaid)
 }
 
 // The screen under a modal one learns in its leave that it will come
-// back, and in its enter that it came back, and from where; a plain switch
-// and the modal screen's own enter learn nothing of the kind.
+// back, and in its enter that it came back, and from where; a screen built
+// again hears of itself, and a plain switch tells nothing.
 TEST_F(StateSwitch, ResumeTellsTheScreensOfAModalSwitch)
 {
     std::string seen;
