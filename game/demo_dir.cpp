@@ -199,3 +199,10 @@ void demo_dir_free(array *items)
     }
     fs_dir_free(items);
 }
+
+const replay_record *demo_dir_replay(array *items, int i)
+{
+    if (!items || i < 0 || i >= array_len(items))
+        return NULL;
+    return (const replay_record *) ((dir_item *) array_get(items, i))->data;
+}

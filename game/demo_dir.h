@@ -9,6 +9,8 @@
 
 #include "core/array.h"
 
+struct replay_record;
+
 // The longest name a replay may be saved under, so that its file name
 // (name and ".tlr") stays within the host's limit of 255 bytes.
 #define DEMO_SAVE_NAME_MAX 251
@@ -34,5 +36,8 @@ const char *demo_format_name(const char *pattern, const char *set, const char *l
 // header (a replay_record owned by the listing). Never null.
 array *demo_dir_scan(void);
 void   demo_dir_free(array *items);
+
+// The header of replay i of a listing, null outside it.
+const replay_record *demo_dir_replay(array *items, int i);
 
 #endif

@@ -10,6 +10,7 @@
 #include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/game_proxy.h"
+#include "game/game_server.h"
 #include "presentation/audio.h"
 #include "presentation/back.h"
 #include "presentation/item.h"
@@ -563,4 +564,20 @@ void game_look(float phi, float theta)
 
     for (int i = 0; i < 3; i++)
         client.view_c[i] = client.view_p[i] + d[i];
+}
+
+int game_client_loaded(void)
+{
+    return client.loaded;
+}
+
+int game_client_compat(void)
+{
+    return game_compat_map;
+}
+
+void game_client_fly(float k)
+{
+    game_set_fly(k, game_client_file());
+    game_client_step(NULL);
 }

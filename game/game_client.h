@@ -98,4 +98,16 @@ const client_record *game_client_get(void);
 // commands from the server put the target back.
 void game_look(float phi, float theta);
 
+// 1 while the client holds a level.
+int game_client_loaded(void);
+
+// game_compat_map: 1 when the stream was made on the version of the level
+// the client holds.
+int game_client_compat(void);
+
+// The camera flown to weight k over the client's own level, as
+// game_set_fly places it (1 the level's first view point, 0 behind the
+// ball), and shown at once; nothing is recorded.
+void game_client_fly(float k);
+
 #endif

@@ -1,5 +1,6 @@
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "game/game_proxy.h"
 
@@ -76,4 +77,13 @@ void game_proxy_clr(void)
 
     while ((cmd = game_proxy_deq()) != nullptr)
         cmd_free(cmd);
+}
+
+void game_proxy_enq_type(int type)
+{
+    game_command cmd;
+
+    memset(&cmd, 0, sizeof (cmd));
+    cmd.type = type;
+    game_proxy_enq(&cmd);
 }

@@ -22,4 +22,8 @@ game_command *game_proxy_deq(void);
 // Discards every queued command with the string it carries.
 void game_proxy_clr(void);
 
+// Queues a command of type that carries nothing more (the goal opened, an
+// end of update).
+void game_proxy_enq_type(int type);
+
 #endif

@@ -271,3 +271,21 @@ void level_complete(int i)
     if (level)
         level->completed = 1;
 }
+
+const score_table *level_coin_score(int i)
+{
+    const level_record *level = get_level(i);
+    return level ? &level->coin_hs : NULL;
+}
+
+const score_table *level_time_score(int i)
+{
+    const level_record *level = get_level(i);
+    return level ? &level->time_hs : NULL;
+}
+
+const score_table *level_goal_score(int i)
+{
+    const level_record *level = get_level(i);
+    return level ? &level->goal_hs : NULL;
+}

@@ -73,4 +73,9 @@ int         level_goal(int i);
 void level_open(int i);
 void level_complete(int i);
 
+// The three high-score tables of level i of the current set, null outside it.
+const score_table *level_coin_score(int i);
+const score_table *level_time_score(int i);
+const score_table *level_goal_score(int i);
+
 #endif

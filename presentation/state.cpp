@@ -1,3 +1,5 @@
+#include <stddef.h>
+
 #include <GL/gl.h>
 
 #include "core/config.h"
@@ -5,38 +7,63 @@
 #include "presentation/state.h"
 #include "presentation/video.h"
 
-static screen_state *state;         // the current screen, null before init_state
-static float state_time;            // seconds of timer steps on the current screen
-static int   state_drawn;           // 1 once the current screen has been painted
-static screen_state *pointed;       // the screen the GUI's last pointer position came from
+// Switches one dispatch makes in a row when enters divert; the rest waits
+// for the next dispatch, so two screens that divert to each other never
+// hang the game.
+#define STATE_SWITCHES_MAX 8
 
-screen_state *init_state(screen_state *s)
+// A modal screen open, and where it leads.
+struct state_modal
 {
-    state = s;
-    return s;
-}
+    screen_state *screen;           // the modal screen
+    screen_state *ok;               // where pop_state(1) leads
+    screen_state *cancel;           // where pop_state(0) leads
+};
 
-int goto_state(screen_state *s)
+static struct
 {
-    screen_state *old = state;
+    screen_state *curr;             // the current screen, null before init_state
+    float time;                     // seconds of timer steps on the current screen
+    int   drawn;                    // 1 once the current screen has been painted
+    screen_state *pointed;          // the screen the GUI's last pointer position came from
+
+    int depth;                      // handlers running: a switch asked for waits until 0
+
+    int asked;                      // 1 while a switch waits
+    screen_state *next;             // the screen it goes to
+    screen_state *next_resume;      // resume_state of that switch
+    screen_state *via;              // restart_state's screen on the way, or null
+    int (*change)(void);            // and the change made there
+
+    screen_state *resume;           // resume_state of the switch under way or made last
+
+    state_modal modal[STATE_STACK_MAX];
+    int modals;                     // modal screens open, the last on top
+} st;
+
+// Leaves the current screen and enters s.
+static void state_switch(screen_state *s)
+{
+    screen_state *old = st.curr;
+
+    st.depth++;
 
     if (old && old->leave)
     {
         old->leave(old->gui);
 
-        // An enter that diverts to another screen leaves its own record
-        // again before it built anything: that id must not be torn down twice.
+        // The id is the tree just deleted: no later leave may name it.
         old->gui = 0;
     }
 
-    state       = s;
-    state_drawn = 0;
-    state_time  = 0.0f;
+    st.curr  = s;
+    st.drawn = 0;
+    st.time  = 0.0f;
 
     // A screen's first focus is its own: a pointer position another screen
     // was given must not choose a widget here. A screen that takes no pointer
     // (the null screen between two visits of the options) forgets nothing.
-    if (s && s->point && s != pointed)
+    if (s && s->point && s != st.pointed)
         gui_forget_point();
 
     if (s && s->enter)
@@ -44,58 +71,202 @@ int goto_state(screen_state *s)
         int id = s->enter();
         s->gui = id;
     }
+
+    st.depth--;
+}
+
+// Makes the switches asked for; an enter that asks for another is followed
+// at once, so that no screen a switch passes through is painted or stepped.
+// 0 when a restart's change failed.
+static int state_apply(void)
+{
+    for (int n = 0; st.asked && n < STATE_SWITCHES_MAX; n++)
+    {
+        screen_state *s = st.next;
+        screen_state *via = st.via;
+        int (*change)(void) = st.change;
+
+        st.asked  = 0;
+        st.via    = NULL;
+        st.change = NULL;
+        st.resume = st.next_resume;
+
+        if (via)
+        {
+            state_switch(via);
+
+            st.depth++;
+            const int ok = change();
+            st.depth--;
+
+            // Nothing is entered without what the change failed to make.
+            if (!ok)
+            {
+                st.asked = 0;
+                return 0;
+            }
+        }
+        state_switch(s);
+    }
     return 1;
+}
+
+// The screen that is current once the switch waiting is made.
+static screen_state *state_next(void)
+{
+    return st.asked ? st.next : st.curr;
+}
+
+static int state_ask(screen_state *s, screen_state *resume)
+{
+    st.asked       = 1;
+    st.next        = s;
+    st.next_resume = resume;
+    st.via         = NULL;
+    st.change      = NULL;
+
+    return st.depth ? 1 : state_apply();
+}
+
+screen_state *init_state(screen_state *s)
+{
+    st.curr   = s;
+    st.asked  = 0;
+    st.via    = NULL;
+    st.change = NULL;
+    st.resume = NULL;
+    st.modals = 0;
+    return s;
+}
+
+int goto_state(screen_state *s)
+{
+    const int again = s == state_next();
+
+    if (!again)
+        st.modals = 0;
+
+    state_ask(s, again ? s : NULL);
+    return 1;
+}
+
+int push_state(screen_state *s, screen_state *ok, screen_state *cancel)
+{
+    if (!s || s == state_next() || st.modals == STATE_STACK_MAX)
+        return 0;
+
+    for (int i = 0; i < st.modals; i++)
+        if (st.modal[i].screen == s)
+            return 0;
+
+    st.modal[st.modals].screen = s;
+    st.modal[st.modals].ok     = ok;
+    st.modal[st.modals].cancel = cancel;
+    st.modals++;
+
+    state_ask(s, s);
+    return 1;
+}
+
+int pop_state(int ok)
+{
+    if (st.modals == 0 || st.modal[st.modals - 1].screen != state_next())
+        return 0;
+
+    const state_modal m = st.modal[--st.modals];
+
+    state_ask(ok ? m.ok : m.cancel, m.screen);
+    return 1;
+}
+
+screen_state *resume_state(void)
+{
+    return st.resume;
+}
+
+int restart_state(screen_state *via, int (*change)(void))
+{
+    st.asked       = 1;
+    st.next        = state_next();
+    st.next_resume = NULL;
+    st.via         = via;
+    st.change      = change;
+
+    return st.depth ? 1 : state_apply();
 }
 
 screen_state *curr_state(void)
 {
-    return state;
+    return st.curr;
 }
 
 float time_state(void)
 {
-    return state_time;
+    return st.time;
+}
+
+// Every dispatch runs its handler with switches held back, then makes the
+// one asked for; a dispatch inside a handler (a click passed on as a
+// button) leaves that to the outer one.
+static void state_hold(void)
+{
+    st.depth++;
+}
+
+static int state_release(void)
+{
+    return --st.depth ? 1 : state_apply();
 }
 
 void st_timer(float dt)
 {
-    if (!state_drawn)
+    if (!st.drawn)
         return;
 
-    state_time += dt;
+    st.time += dt;
 
-    if (state && state->timer)
-        state->timer(state->gui, dt);
+    if (st.curr && st.curr->timer)
+    {
+        state_hold();
+        st.curr->timer(st.curr->gui, dt);
+        state_release();
+    }
 }
 
 void st_paint(float t)
 {
     int stereo = config_get_d(CONFIG_STEREO);
 
-    state_drawn = 1;
+    st.drawn = 1;
 
-    if (!state || !state->paint)
+    if (!st.curr || !st.curr->paint)
         return;
+
+    state_hold();
 
     if (stereo)
     {
         glDrawBuffer(GL_BACK_LEFT);
         video_clear();
-        state->paint(state->gui, t);
+        st.curr->paint(st.curr->gui, t);
         glDrawBuffer(GL_BACK_RIGHT);
     }
     video_clear();
-    state->paint(state->gui, t);
+    st.curr->paint(st.curr->gui, t);
+
+    state_release();
 }
 
 // Motion that reaches a screen without a point handler moves the pointer
 // away from where the GUI last saw it.
 void st_point(int x, int y, int dx, int dy)
 {
-    if (state && state->point)
+    if (st.curr && st.curr->point)
     {
-        pointed = state;
-        state->point(state->gui, x, y, dx, dy);
+        st.pointed = st.curr;
+        state_hold();
+        st.curr->point(st.curr->gui, x, y, dx, dy);
+        state_release();
     }
     else
         gui_forget_point();
@@ -103,27 +274,47 @@ void st_point(int x, int y, int dx, int dy)
 
 void st_stick(int axis, int value)
 {
-    if (state && state->stick)
-        state->stick(state->gui, axis, value);
+    if (st.curr && st.curr->stick)
+    {
+        state_hold();
+        st.curr->stick(st.curr->gui, axis, value);
+        state_release();
+    }
 }
 
 void st_angle(int x, int z)
 {
-    if (state && state->angle)
-        state->angle(state->gui, x, z);
+    if (st.curr && st.curr->angle)
+    {
+        state_hold();
+        st.curr->angle(st.curr->gui, x, z);
+        state_release();
+    }
+}
+
+// The input handlers' result, and 0 when the switch they asked for could
+// not be made.
+static int state_input(int (*handler)(int, int), int a, int d)
+{
+    if (!handler)
+        return 1;
+
+    state_hold();
+    int r = handler(a, d);
+    return state_release() && r;
 }
 
 int st_click(int button, int down)
 {
-    return state && state->click ? state->click(button, down) : 1;
+    return st.curr ? state_input(st.curr->click, button, down) : 1;
 }
 
 int st_keybd(int key, int down)
 {
-    return state && state->keybd ? state->keybd(key, down) : 1;
+    return st.curr ? state_input(st.curr->keybd, key, down) : 1;
 }
 
 int st_buttn(int button, int down)
 {
-    return state && state->buttn ? state->buttn(button, down) : 1;
+    return st.curr ? state_input(st.curr->buttn, button, down) : 1;
 }

@@ -9,7 +9,6 @@
 #include "game/demo.h"
 #include "game/game_client.h"
 #include "game/game_draw.h"
-#include "game/game_server.h"
 #include "presentation/audio.h"
 #include "presentation/back.h"
 #include "presentation/ball.h"
@@ -119,8 +118,7 @@ static void load_ball_demo(void)
 
     if (ball.demo)
     {
-        game_set_fly(0.0f, game_client_file());
-        game_client_step(NULL);
+        game_client_fly(0.0f);
         game_kill_fade();
     }
 

@@ -73,51 +73,52 @@ static struct
 {
     int sound_id[VOLUMES];          // the sound-volume buttons by volume
     int music_id[VOLUMES];          // the music-volume buttons by volume
+    conf_change change;             // what the restart asked for last changes
 } conf;
 
-// A video call that failed has left no window to draw in: the program
-// stays on the null screen, so that nothing makes GL objects without a
-// context, and ends.
-static int conf_video_failed(void)
+// Made on the null screen. A video call that failed has left no window to
+// draw in: the program stays there, so that nothing makes GL objects
+// without a context, and ends.
+static int conf_make_change(void)
 {
-    fprintf(stderr, "%s\n", SDL_GetError());
-    return 0;
+    const conf_change *c = &conf.change;
+
+    if (c->option >= 0)
+        config_set_d(c->option, c->value);
+
+    if (c->window == CONF_WINDOW_MODE && !conf_video_mode(c->f, c->w, c->h))
+    {
+        fprintf(stderr, "%s\n", SDL_GetError());
+        return 0;
+    }
+    if (c->window == CONF_WINDOW_NEW)
+        return conf_video_init(TITLE, ICON);
+    return 1;
+}
+
+int conf_restart(const conf_change *change)
+{
+    conf.change = *change;
+    return restart_state(&st_null, conf_make_change);
 }
 
 static int conf_change_video(int f)
 {
-    int w = config_get_d(CONFIG_WIDTH);
-    int h = config_get_d(CONFIG_HEIGHT);
-
-    goto_state(&st_null);
-
-    if (!conf_video_mode(f, w, h))
-        return conf_video_failed();
-
-    goto_state(&st_conf);
-    return 1;
+    const conf_change c = {
+        -1, 0, CONF_WINDOW_MODE, f, config_get_d(CONFIG_WIDTH), config_get_d(CONFIG_HEIGHT),
+    };
+    return conf_restart(&c);
 }
 
-static int conf_change_reflection(int r)
+// Turning reflection on needs a stencil buffer, which only a new window and
+// context bring.
+static int conf_change_setting(int option, int value)
 {
-    goto_state(&st_null);
-    config_set_d(CONFIG_REFLECTION, r);
-
-    // Turning reflection on needs a stencil buffer, which only a new
-    // window and context bring.
-    if (r && !conf_video_init(TITLE, ICON))
-        return 0;
-
-    goto_state(&st_conf);
-    return 1;
-}
-
-static int conf_change_setting(int i, int value)
-{
-    goto_state(&st_null);
-    config_set_d(i, value);
-    goto_state(&st_conf);
-    return 1;
+    const conf_change c = {
+        option, value, option == CONFIG_REFLECTION && value ? CONF_WINDOW_NEW : CONF_WINDOW_KEEP,
+        0, 0, 0,
+    };
+    return conf_restart(&c);
 }
 
 // Only the two buttons change: the screen is not rebuilt. A volume the
@@ -167,8 +168,8 @@ static int conf_action(int i)
     case CONF_TEXT_LOW:  return conf_change_setting(CONFIG_TEXTURES,   2);
     case CONF_GEOM_HIGH: return conf_change_setting(CONFIG_GEOMETRY,   1);
     case CONF_GEOM_LOW:  return conf_change_setting(CONFIG_GEOMETRY,   0);
-    case CONF_REFL_ON:   return conf_change_reflection(1);
-    case CONF_REFL_OFF:  return conf_change_reflection(0);
+    case CONF_REFL_ON:   return conf_change_setting(CONFIG_REFLECTION, 1);
+    case CONF_REFL_OFF:  return conf_change_setting(CONFIG_REFLECTION, 0);
     case CONF_BACK_ON:   return conf_change_setting(CONFIG_BACKGROUND, 1);
     case CONF_BACK_OFF:  return conf_change_setting(CONFIG_BACKGROUND, 0);
     case CONF_SHAD_ON:   return conf_change_setting(CONFIG_SHADOW,     1);

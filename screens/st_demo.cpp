@@ -51,7 +51,6 @@ static struct
 {
     int standalone;                 // 1 when the playback came from the command line: it ends with Quit
     int check_compat;               // 1 when the next playback start compares the level versions
-    int paused;                     // 1 while the playback is paused: the end menu serves as pause menu
     int show_hud;                   // 1 while the heads-up display is drawn during playback
 
     array *items;                   // the listing of the last list entry; null before the first
@@ -66,23 +65,26 @@ static struct
 
 static const replay_record *demo_item(int i)
 {
-    if (!demo.items || i < 0 || i >= demo.total)
-        return NULL;
-    return (const replay_record *) ((dir_item *) array_get(demo.items, i))->data;
-}
-
-static const char *demo_item_path(int i)
-{
-    if (!demo.items || i < 0 || i >= demo.total)
-        return NULL;
-    return ((dir_item *) array_get(demo.items, i))->path;
+    return demo_dir_replay(demo.items, i);
 }
 
 void demo_play_goto(int standalone)
 {
     demo.standalone   = standalone;
     demo.check_compat = 1;
-    demo.paused       = 0;
+}
+
+// The end menu serves as the pause menu when it opened over the playback,
+// which it then returns to.
+static int demo_paused(void)
+{
+    return resume_state() == &st_demo_end;
+}
+
+static int demo_pause(void)
+{
+    push_state(&st_demo_end, &st_demo_play, &st_demo_play);
+    return 1;
 }
 
 /*---------------------------------------------------------------------------*/
@@ -140,7 +142,7 @@ static int demo_action(int i)
 
     default:
         // A replay that cannot start leaves the list as it was.
-        if (demo_item_path(i) && progress_replay(demo_item_path(i)))
+        if (demo_item(i) && progress_replay(demo_item(i)->path))
         {
             demo.last_viewed = i;
             demo_play_goto(0);
@@ -354,19 +356,18 @@ static int demo_play_enter(void)
     int id;
 
     // Back from the pause menu: the playback goes on where it stopped.
-    if (demo.paused)
+    if (resume_state() == &st_demo_end)
     {
-        demo.paused = 0;
         audio_music_fade_in(0.5f);
         return 0;
     }
 
-    game_set_fly(0.0f, game_client_file());
-    game_client_step(NULL);
+    game_client_fly(0.0f);
 
-    if (demo.check_compat && !game_compat_map)
+    // The warning goes on to the playback or to the replay's end.
+    if (demo.check_compat && !game_client_compat())
     {
-        goto_state(&st_demo_compat);
+        push_state(&st_demo_compat, &st_demo_play, &st_demo_end);
         return 0;
     }
 
@@ -405,10 +406,7 @@ static void demo_play_timer(int id, float dt)
     if (demo_replay_step())
         progress_step();
     else
-    {
-        demo.paused = 0;
         goto_state(&st_demo_end);
-    }
 }
 
 static int demo_play_keybd(int c, int d)
@@ -416,10 +414,7 @@ static int demo_play_keybd(int c, int d)
     if (d)
     {
         if (config_tst_d(CONFIG_KEY_PAUSE, c))
-        {
-            demo.paused = 1;
-            return goto_state(&st_demo_end);
-        }
+            return demo_pause();
         if (c == SDLK_F6)
             demo.show_hud = !demo.show_hud;
     }
@@ -432,7 +427,7 @@ static int demo_play_buttn(int b, int d)
     {
         // Escape arrives as the Exit button: as the pause key it pauses.
         if (config_tst_d(CONFIG_KEY_PAUSE, SDLK_ESCAPE))
-            demo.paused = 1;
+            return demo_pause();
         return goto_state(&st_demo_end);
     }
     return 1;
@@ -469,15 +464,16 @@ static int demo_compat_buttn(int b, int d)
 {
     if (d)
     {
+        // A goes on to the playback, Exit to the replay's end.
         if (config_tst_d(CONFIG_JOYSTICK_BUTTON_A, b))
         {
             audio_play("snd/menu.ogg", 1.0f);
-            return goto_state(&st_demo_play);
+            pop_state(1);
         }
-        if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
+        else if (config_tst_d(CONFIG_JOYSTICK_BUTTON_EXIT, b))
         {
             audio_play("snd/menu.ogg", 1.0f);
-            return goto_state(&st_demo_end);
+            pop_state(0);
         }
     }
     return 1;
@@ -492,12 +488,10 @@ static int demo_end_action(int i)
     switch (i)
     {
     case END_KEEP:
-        demo.paused = 0;
         demo_replay_stop(0);
         return goto_state(&st_demo);
 
     case END_DELETE:
-        demo.paused = 0;
         return goto_state(&st_demo_del);
 
     case END_QUIT:
@@ -511,7 +505,6 @@ static int demo_end_action(int i)
 
         text_copy(path, curr_demo_replay()->path, sizeof (path));
         demo_replay_stop(0);
-        demo.paused = 0;
 
         // A replay that cannot start again leaves the menu as it is.
         if (progress_replay(path))
@@ -520,7 +513,8 @@ static int demo_end_action(int i)
     }
 
     case END_CONTINUE:
-        return goto_state(&st_demo_play);
+        pop_state(1);
+        return 1;
 
     default:
         break;
@@ -534,7 +528,7 @@ static int demo_end_enter(void)
 
     if ((id = gui_vstack(0)))
     {
-        kd = gui_label(id, demo.paused ? "Replay Paused" : "Replay Ends",
+        kd = gui_label(id, demo_paused() ? "Replay Paused" : "Replay Ends",
                        GUI_FONT_LARGE, GUI_CORNER_ALL, gui_gry, gui_red);
 
         if ((jd = gui_harray(id)))
@@ -549,7 +543,7 @@ static int demo_end_enter(void)
                 gui_state(jd, "Delete", GUI_FONT_SMALL, END_DELETE, 0);
             }
 
-            if (demo.paused)
+            if (demo_paused())
             {
                 gui_start(jd, "Continue", GUI_FONT_SMALL, END_CONTINUE, 1);
                 gui_toggle(first);
@@ -562,7 +556,7 @@ static int demo_end_enter(void)
         gui_layout(id, 0, 0);
     }
 
-    audio_music_fade_out(demo.paused ? 0.2f : 2.0f);
+    audio_music_fade_out(demo_paused() ? 0.2f : 2.0f);
     return id;
 }
 
@@ -571,13 +565,13 @@ static void demo_end_paint(int id, float t)
     game_draw(POSE_NONE, t);
     gui_paint(id);
 
-    if (demo.paused)
+    if (demo_paused())
         hud_paint();
 }
 
 static int demo_end_keybd(int c, int d)
 {
-    if (d && demo.paused && config_tst_d(CONFIG_KEY_PAUSE, c))
+    if (d && demo_paused() && config_tst_d(CONFIG_KEY_PAUSE, c))
         return demo_end_action(END_CONTINUE);
     return 1;
 }
@@ -585,7 +579,7 @@ static int demo_end_keybd(int c, int d)
 static int demo_end_buttn(int b, int d)
 {
     return shared_buttn(b, d, demo_end_action,
-                        demo.paused ? END_CONTINUE : demo.standalone ? END_QUIT : END_KEEP);
+                        demo_paused() ? END_CONTINUE : demo.standalone ? END_QUIT : END_KEEP);
 }
 
 /*---------------------------------------------------------------------------*/

@@ -13,12 +13,6 @@
 
 #define DONE_START 1                // "Select Level", and the Exit button
 
-static struct
-{
-    int new_name;                   // 1 when the player went to the name screen
-    int resume;                     // 1 when rebuilt for another table type
-} done;
-
 static int done_action(int i)
 {
     audio_play("snd/menu.ogg", 1.0f);
@@ -29,29 +23,26 @@ static int done_action(int i)
         return goto_state(&st_start);
 
     case GUI_NAME:
-        done.new_name = 1;
         return goto_name(&st_done, &st_done, 0);
 
     case GUI_SCORE_COIN:
     case GUI_SCORE_TIME:
     case GUI_SCORE_GOAL:
         gui_score_set(i);
-        done.resume = 1;
         return goto_state(&st_done);
     }
     return 1;
 }
 
+// Back from the name screen the new name goes into the tables; built again
+// for another table the title is not pulsed.
 static int done_enter(void)
 {
     const int high = progress_set_high();
     int id, td = 0;
 
-    if (done.new_name)
-    {
+    if (resume_state() == &st_name)
         progress_rename(1);
-        done.new_name = 0;
-    }
 
     if ((id = gui_vstack(0)))
     {
@@ -65,7 +56,7 @@ static int done_enter(void)
         gui_space(id);
         gui_start(id, "Select Level", GUI_FONT_SMALL, DONE_START, 0);
 
-        if (!done.resume)
+        if (resume_state() != &st_done)
             gui_pulse(td, 1.2f);
 
         gui_layout(id, 0, 0);
@@ -74,8 +65,6 @@ static int done_enter(void)
     set_score_board(set_coin_score(curr_set()), progress_score_rank(),
                     set_time_score(curr_set()), progress_times_rank(),
                     NULL, -1);
-
-    done.resume = 0;
     return id;
 }
 

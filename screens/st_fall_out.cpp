@@ -24,12 +24,6 @@
 
 #define FALL_EXTRA 2.0f             // seconds the ball goes on falling behind the screen
 
-static struct
-{
-    int resume;                     // 1 when leaving for the replay name, which comes back
-    screen_state *self;             // the screen whose buttons were pressed last: this or time-out
-} fall;
-
 static void fall_out_timer(int id, float dt);
 
 static int fall_out_action(int i)
@@ -45,11 +39,10 @@ static int fall_out_action(int i)
     case FALL_SAME:
         return goto_state(progress_same() ? &st_level : &st_over);
 
+    // The replay name comes back to this screen, fall-out or time-out.
     case FALL_SAVE:
-        if (fall.self == &st_fall_out)
-            fall.resume = 1;
         progress_stop();
-        return goto_save(fall.self, fall.self);
+        return goto_save(curr_state(), curr_state());
 
     case FALL_BACK:
     case FALL_EXIT:
@@ -90,9 +83,8 @@ int fall_out_gui(const char *title)
     return id;
 }
 
-int fall_out_press(int b, int d, screen_state *self)
+int fall_out_press(int b, int d)
 {
-    fall.self = self;
     return shared_buttn(b, d, fall_out_action, FALL_BACK);
 }
 
@@ -106,10 +98,9 @@ int fall_out_restart(int c, int d)
 static int fall_out_enter(void)
 {
     // A fresh end of a level runs the level's end again.
-    if (!fall.resume)
+    if (!resume_state())
         st_fall_out.timer = fall_out_timer;
 
-    fall.resume = 0;
     return fall_out_gui("Fall-out!");
 }
 
@@ -117,7 +108,7 @@ static int fall_out_enter(void)
 // is closed.
 static void fall_out_leave(int id)
 {
-    st_fall_out.timer = fall.resume ? shared_timer : fall_out_timer;
+    st_fall_out.timer = resume_state() ? shared_timer : fall_out_timer;
     gui_delete(id);
 }
 
@@ -133,7 +124,7 @@ static void fall_out_timer(int id, float dt)
 
 static int fall_out_buttn(int b, int d)
 {
-    return fall_out_press(b, d, &st_fall_out);
+    return fall_out_press(b, d);
 }
 
 static int fall_out_keybd(int c, int d)

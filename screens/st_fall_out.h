@@ -15,8 +15,8 @@ extern screen_state st_fall_out;
 int fall_out_gui(const char *title);
 
 // The button handler of such a screen: A acts on the focused button, Exit
-// leaves the level. self is the screen that the replay-name entry returns to.
-int fall_out_press(int b, int d, screen_state *self);
+// leaves the level; the replay-name entry returns to the screen.
+int fall_out_press(int b, int d);
 
 // The key handler: the restart key goes straight back to the ready screen
 // when a retry is allowed.

@@ -33,8 +33,6 @@
 
 static struct
 {
-    int   resume;                   // 1 when the screen is rebuilt or comes back from a sub-screen
-    int   new_name;                 // 1 when the player went to the name screen
     float t;                        // seconds since the last coin was counted
     int   coins_id;                 // Challenge counters, 0 outside Challenge mode
     int   score_id;
@@ -57,7 +55,6 @@ static int goal_action(int i)
         return goto_state(progress_same() ? &st_level : &st_over);
 
     case GOAL_SAVE:
-        goal.resume = 1;
         progress_stop();
         return goto_save(&st_goal, &st_goal);
 
@@ -75,16 +72,14 @@ static int goal_action(int i)
         return goto_state(&st_start);
 
     case GUI_NAME:
-        goal.resume   = 1;
-        goal.new_name = 1;
         progress_stop();
         return goto_name(&st_goal, &st_goal, 0);
 
+    // Built again with the end of the level stopped.
     case GUI_SCORE_COIN:
     case GUI_SCORE_TIME:
     case GUI_SCORE_GOAL:
         gui_score_set(i);
-        goal.resume = 1;
         return goto_state(&st_goal);
     }
     return 1;
@@ -92,7 +87,7 @@ static int goal_action(int i)
 
 // The Challenge counters: balls, score and the level's coins, from the
 // values before the level unless the count has already run.
-static void goal_counters(int pd)
+static void goal_counters(int pd, int resume)
 {
     int coins = curr_coins();
     int score = curr_score() - coins;
@@ -100,7 +95,7 @@ static void goal_counters(int pd)
     char text[64];
     int jd, kd, ld, md;
 
-    if (goal.resume)
+    if (resume)
     {
         coins = 0;
         score = curr_score();
@@ -165,21 +160,21 @@ static void goal_buttons(int pd)
         gui_state(jd, "Save Replay", GUI_FONT_SMALL, GOAL_SAVE, 0);
 }
 
+// Back from the replay name or the player name, or built again for another
+// table, the screen comes back with the end of the level already run.
 static int goal_enter(void)
 {
-    const level_record *level = get_level(curr_level());
+    const int i = curr_level();
     const int high = progress_lvl_high();
+    const int resume = resume_state() != NULL;
     int id, td = 0;
 
     // A fresh end of a level runs the level's end again.
-    if (!goal.resume)
+    if (!resume)
         st_goal.timer = goal_timer;
 
-    if (goal.new_name)
-    {
+    if (resume_state() == &st_name)
         progress_rename(0);
-        goal.new_name = 0;
-    }
 
     goal.coins_id = 0;
     goal.score_id = 0;
@@ -196,7 +191,7 @@ static int goal_enter(void)
 
         if (curr_mode() == MODE_CHALLENGE)
         {
-            goal_counters(id);
+            goal_counters(id, resume);
             gui_space(id);
         }
 
@@ -204,20 +199,18 @@ static int goal_enter(void)
         gui_space(id);
         goal_buttons(id);
 
-        if (!goal.resume)
+        if (!resume)
             gui_pulse(td, 1.2f);
 
         gui_layout(id, 0, 0);
     }
 
-    set_score_board(level ? &level->coin_hs : NULL, progress_coin_rank(),
-                    level ? &level->time_hs : NULL, progress_time_rank(),
-                    level ? &level->goal_hs : NULL, progress_goal_rank());
+    set_score_board(level_coin_score(i), progress_coin_rank(),
+                    level_time_score(i), progress_time_rank(),
+                    level_goal_score(i), progress_goal_rank());
 
     audio_music_fade_out(2.0f);
     video_clr_grab();
-
-    goal.resume = 0;
     return id;
 }
 
@@ -225,7 +218,7 @@ static int goal_enter(void)
 // simulation into the closed replay, no second count of the coins.
 static void goal_leave(int id)
 {
-    st_goal.timer = goal.resume ? shared_timer : goal_timer;
+    st_goal.timer = resume_state() ? shared_timer : goal_timer;
     gui_delete(id);
 }
 

@@ -7,7 +7,6 @@
 #include "game/demo.h"
 #include "game/game_client.h"
 #include "game/game_draw.h"
-#include "game/game_server.h"
 #include "presentation/audio.h"
 #include "presentation/gui.h"
 #include "screens/st_help.h"
@@ -295,8 +294,7 @@ static int help_buttn(int b, int d)
 
 static int help_demo_enter(void)
 {
-    game_set_fly(0.0f, game_client_file());
-    game_client_step(NULL);
+    game_client_fly(0.0f);
     return 0;
 }
 

@@ -18,8 +18,6 @@
 static struct
 {
     char player[NAME_SIZE];         // the name being edited, whole UTF-8 characters
-    screen_state *ok_state;         // where OK leads
-    screen_state *cancel_state;     // where Cancel leads
     int draw_back;                  // 1: the menu background; 0: the game scene
     int name_id;                    // the label showing the name
     int enter_id;                   // the "OK" button
@@ -30,11 +28,15 @@ int goto_name(screen_state *ok, screen_state *cancel, int back)
     // Cut between characters, so a long setting never leaves half of one.
     text_copy(name.player, config_get_s(CONFIG_PLAYER), NAME_SIZE);
 
-    name.ok_state     = ok;
-    name.cancel_state = cancel;
-    name.draw_back    = back;
+    name.draw_back = back;
 
-    return goto_state(&st_name);
+    // Asked for while the entry is open, it is built again and returns where
+    // it did.
+    if (curr_state() == &st_name)
+        goto_state(&st_name);
+    else
+        push_state(&st_name, ok, cancel);
+    return 1;
 }
 
 // A name of blanks only would enter the score tables as nobody.
@@ -48,10 +50,12 @@ static int name_action(int i)
         if (text_is_blank(name.player))
             return 1;
         config_set_s(CONFIG_PLAYER, name.player);
-        return goto_state(name.ok_state);
+        pop_state(1);
+        return 1;
 
     case NAME_CANCEL:
-        return goto_state(name.cancel_state);
+        pop_state(0);
+        return 1;
 
     case GUI_BS:
         if (text_del_char(name.player))

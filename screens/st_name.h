@@ -10,9 +10,10 @@
 
 extern screen_state st_name;
 
-// Opens the name entry for the player setting; OK leads to ok, Cancel to
-// cancel. back set draws the menu background (and frees the game's level);
-// otherwise the game scene stays behind the GUI.
+// Opens the name entry for the player setting over the current screen;
+// OK leads to ok, Cancel to cancel. back set draws the menu background
+// (and frees the game's level); otherwise the game scene stays behind the
+// GUI.
 int goto_name(screen_state *ok, screen_state *cancel, int back);
 
 #endif

@@ -21,19 +21,16 @@
 
 static struct
 {
-    int           paused;           // 1 from goto_pause until play resumes, restarts or is quit
-    screen_state *st_continue;      // the screen that was paused
+    int paused;                     // 1 from goto_pause until play resumes, restarts or is quit
 } pause;
 
+// Continue returns to the screen paused. Once paused, the pause screen is
+// not opened over itself.
 int goto_pause(void)
 {
-    // Already paused: Continue must not lead back here.
-    if (curr_state() == &st_pause)
-        return 1;
-
-    pause.st_continue = curr_state();
-    pause.paused      = 1;
-    return goto_state(&st_pause);
+    if (push_state(&st_pause, curr_state(), curr_state()))
+        pause.paused = 1;
+    return 1;
 }
 
 int is_paused(void)
@@ -56,7 +53,8 @@ static int pause_action(int i)
     case PAUSE_CONTINUE:
         SDL_PauseAudio(0);
         video_set_grab(0);
-        return goto_state(pause.st_continue);
+        pop_state(1);
+        return 1;
 
     case PAUSE_RESTART:
         if (progress_same())
@@ -69,7 +67,7 @@ static int pause_action(int i)
 
         // Play continued from here is not recorded; with the level gone
         // there is nothing to continue.
-        if (!game_client_get()->loaded)
+        if (!game_client_loaded())
         {
             pause.paused = 0;
             SDL_PauseAudio(0);

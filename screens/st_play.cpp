@@ -1,5 +1,3 @@
-#include <string.h>
-
 #include <SDL.h>
 
 #include "core/cmd.h"
@@ -237,13 +235,8 @@ static int play_loop_enter(void)
 
     // The view commands and this end of update are the replay's first
     // update of play.
-    game_command cmd;
-
-    memset(&cmd, 0, sizeof cmd);
-    cmd.type = CMD_END_OF_UPDATE;
-
     game_set_fly(0.0f, NULL);
-    game_proxy_enq(&cmd);
+    game_proxy_enq_type(CMD_END_OF_UPDATE);
     game_client_step(demo_file());
 
     play.show_hud    = 1;
@@ -386,7 +379,7 @@ static int play_loop_keybd(int c, int d)
     {
         if (progress_same())
             return goto_state(&st_play_ready);
-        if (!game_client_get()->loaded)
+        if (!game_client_loaded())
             return goto_state(&st_over);
     }
 

@@ -42,20 +42,10 @@ static int resol_action(int i)
     if (!(mode = resol_mode(i)))
         return 1;
 
-    int w = mode->w;
-    int h = mode->h;
-
-    goto_state(&st_null);
-
-    // Nothing may draw without a window: the program ends on the null screen.
-    if (!conf_video_mode(config_get_d(CONFIG_FULLSCREEN), w, h))
-    {
-        fprintf(stderr, "%s\n", SDL_GetError());
-        return 0;
-    }
-
-    goto_state(&st_resol);
-    return 1;
+    const conf_change c = {
+        -1, 0, CONF_WINDOW_MODE, config_get_d(CONFIG_FULLSCREEN), mode->w, mode->h,
+    };
+    return conf_restart(&c);
 }
 
 int fill_row(int pd, SDL_Rect **list, int i, int n)

@@ -27,8 +27,6 @@
 static struct
 {
     char filename[SAVE_NAME_SIZE];  // the name being edited, whole UTF-8 characters
-    screen_state *ok_state;         // where a save leads
-    screen_state *cancel_state;     // where Cancel leads
     int failed;                     // 1 after a save that did not happen: the heading says so
     int file_id;                    // the label showing the name
     int enter_id;                   // the "Save" button
@@ -58,29 +56,46 @@ int goto_save(screen_state *ok, screen_state *cancel)
         if ((unsigned char) *p < 0x20 || *p == 0x7F)
             *p = '_';
 
-    save.ok_state     = ok;
-    save.cancel_state = cancel;
-
     // An attempt whose recording did not reach the disk leaves nothing to
     // save: the heading says so from the start.
     save.failed = !demo_saved();
 
-    return goto_state(&st_save);
+    // Asked for while the entry is open, under the overwrite question too,
+    // the entry is built again and returns where it did.
+    if (curr_state() == &st_clobber)
+        pop_state(0);
+    else if (curr_state() == &st_save)
+        goto_state(&st_save);
+    else
+        push_state(&st_save, ok, cancel);
+    return 1;
 }
 
-// Renames "Last" to the name. A rename that fails keeps the player on the
-// name entry, told so, with the replay still "Last".
+// Renames "Last" to the name; from the overwrite question, the question
+// closes with the entry. A rename that fails keeps the player on the name
+// entry, told so, with the replay still "Last".
 static int save_commit(void)
 {
+    const int question = curr_state() == &st_clobber;
+
     if (demo_rename(save.filename))
     {
         save.failed = 0;
-        return goto_state(save.ok_state);
+
+        if (question)
+            pop_state(1);
+        pop_state(1);
+        return 1;
     }
 
     fprintf(stderr, "Failure to save replay '%s'\n", save.filename);
     save.failed = 1;
-    return goto_state(&st_save);
+
+    if (question)
+        pop_state(0);
+    else
+        goto_state(&st_save);
+    return 1;
 }
 
 static int save_action(int c)
@@ -93,11 +108,15 @@ static int save_action(int c)
         if (text_is_blank(save.filename))
             break;
         if (demo_exists(save.filename) && strcmp(save.filename, DEMO_LAST) != 0)
-            return goto_state(&st_clobber);
+        {
+            push_state(&st_clobber, &st_save, &st_save);
+            return 1;
+        }
         return save_commit();
 
     case SAVE_CANCEL:
-        return goto_state(save.cancel_state);
+        pop_state(0);
+        return 1;
 
     case GUI_BS:
         if (text_del_char(save.filename))
@@ -176,7 +195,9 @@ static int clobber_action(int i)
 
     if (i == SAVE_OK)
         return save_commit();
-    return goto_state(&st_save);
+
+    pop_state(0);
+    return 1;
 }
 
 static int clobber_enter(void)

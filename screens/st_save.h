@@ -8,8 +8,8 @@
 extern screen_state st_save;
 extern screen_state st_clobber;
 
-// Proposes a name for the replay just made and asks for it; ok and cancel
-// are the screens that follow.
+// Proposes a name for the replay just made and asks for it over the current
+// screen; a save leads to ok, Cancel to cancel.
 int goto_save(screen_state *ok, screen_state *cancel);
 
 #endif

@@ -29,6 +29,8 @@ static struct
     int challenge_id;               // the "Challenge" button
     int shot_id;                    // the screenshot
     int file_id;                    // the level file label of cheat mode; 0 without
+    int refocus;                    // 1 when the next build focuses focus again (score-next key)
+    int focus;                      // the widget that had the focus before that build
 } start;
 
 static int is_level_token(int i)
@@ -54,11 +56,8 @@ static void start_over(int id, int pulse)
     }
     else if (is_level_token(i) && (level_opened(i) || config_cheat()))
     {
-        const level_record *l = get_level(i);
-
         gui_set_image(start.shot_id, level_shot(i));
-        set_score_board(l ? &l->coin_hs : NULL, -1, l ? &l->time_hs : NULL, -1,
-                        l ? &l->goal_hs : NULL, -1);
+        set_score_board(level_coin_score(i), -1, level_time_score(i), -1, level_goal_score(i), -1);
         if (start.file_id)
             gui_set_label(start.file_id, level_file(i));
     }
@@ -242,6 +241,15 @@ static int start_enter(void)
     }
 
     audio_music_fade_to("bgm/inter.ogg", 0.5f);
+
+    // Widgets are made in the same order every time: the id names the same
+    // place in the new tree.
+    if (start.refocus)
+    {
+        start.refocus = 0;
+        gui_focus(start.focus);
+        start_over(start.focus, 0);
+    }
     return id;
 }
 
@@ -290,15 +298,13 @@ static int start_keybd(int c, int d)
         start_snapshots();
         return 1;
     }
+    // The screen is built again with the other table around the widget
+    // that had the focus.
     if (config_tst_d(CONFIG_KEY_SCORE_NEXT, c))
     {
-        int focus = gui_click();
-
-        if (!start_action(gui_score_next(gui_score_get())))
-            return 0;
-
-        gui_focus(focus);
-        start_over(focus, 0);
+        start.refocus = 1;
+        start.focus   = gui_click();
+        return start_action(gui_score_next(gui_score_get()));
     }
     return 1;
 }

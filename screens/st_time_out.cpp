@@ -13,7 +13,7 @@ static int time_out_enter(void)
 
 static int time_out_buttn(int b, int d)
 {
-    return fall_out_press(b, d, &st_time_out);
+    return fall_out_press(b, d);
 }
 
 static int time_out_keybd(int c, int d)

@@ -11,7 +11,6 @@
 #include "game/demo_dir.h"
 #include "game/game_client.h"
 #include "game/game_proxy.h"
-#include "game/game_server.h"
 #include "presentation/audio.h"
 #include "presentation/gui.h"
 #include "screens/st_conf.h"
@@ -51,14 +50,10 @@ static char queue[PHRASE_LEN + 1];  // the last characters typed, kept for the w
 
 static int init_title_level(void)
 {
-    game_command cmd;
-
     if (!game_client_init(TITLE_LEVEL))
         return 0;
 
-    memset(&cmd, 0, sizeof cmd);
-    cmd.type = CMD_GOAL_OPEN;
-    game_proxy_enq(&cmd);
+    game_proxy_enq_type(CMD_GOAL_OPEN);
     game_client_step(NULL);
     return 1;
 }
@@ -183,8 +178,7 @@ static void title_pick_replay(void)
     if (item && item->path)
     {
         demo_replay_init(item->path, NULL, NULL, NULL, NULL, NULL);
-        game_set_fly(0.0f, game_client_file());
-        game_client_step(NULL);
+        game_client_fly(0.0f);
         title.attract_mode = ATTRACT_REPLAY;
     }
     else
@@ -204,8 +198,7 @@ static void title_timer(int id, float dt)
     case ATTRACT_FLY:
         if (title.real_time <= FLY_TIME)
         {
-            game_set_fly(cosf(title.real_time * (float) M_PI / FLY_TIME), game_client_file());
-            game_client_step(NULL);
+            game_client_fly(cosf(title.real_time * (float) M_PI / FLY_TIME));
         }
         else
         {

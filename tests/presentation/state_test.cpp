@@ -204,13 +204,14 @@ TEST_F(State, PaintClearsAndPaintsOnceOrTwiceInStereo)
     image_window_close();
 }
 
+// The diverting enter ends first: the id it returned is its record's, and
+// its leave deletes that tree before the other screen is entered.
 TEST_F(State, EnterThatDivertsLeavesTheOtherScreenCurrent)
 {
     goto_state(&st_divert);
     EXPECT_EQ(curr_state(), &st_a);
-    EXPECT_EQ(st_divert.gui, 3);
     EXPECT_EQ(st_a.gui, 7);
-    EXPECT_EQ(log_, "d.enter;d.leave 0;a.enter;");
+    EXPECT_EQ(log_, "d.enter;d.leave 3;a.enter;");
 }
 
 TEST_F(State, LeftScreenForgetsItsId)
