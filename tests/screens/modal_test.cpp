@@ -21,8 +21,6 @@
 
 namespace {
 
-const int SAVE_REPLAY = 3;          // the end screens' "Save Replay"
-
 class Modal : public PlayScreens
 {
 protected:
@@ -49,7 +47,7 @@ TEST_F(Modal, ReplayNameReturnsToTheEndScreenWithTheEndOfTheLevelStopped)
         run(0.2f);
 
         // Cancelled: back with the level's end stopped where it was.
-        EXPECT_EQ(screens_choose(SAVE_REPLAY), 1);
+        EXPECT_EQ(screens_choose_label("Save Replay"), 1);
         ASSERT_EQ(curr_state(), &st_save);
         screens_press_exit();
         ASSERT_EQ(curr_state(), c.end);
@@ -63,12 +61,12 @@ TEST_F(Modal, ReplayNameReturnsToTheEndScreenWithTheEndOfTheLevelStopped)
         }
 
         // Saved under the name proposed: back again, with nothing left to save.
-        EXPECT_EQ(screens_choose(SAVE_REPLAY), 1);
+        EXPECT_EQ(screens_choose_label("Save Replay"), 1);
         ASSERT_EQ(curr_state(), &st_save);
         screens_press_a();
         ASSERT_EQ(curr_state(), c.end);
         EXPECT_FALSE(demo_saved());
-        EXPECT_FALSE(has_token(SAVE_REPLAY));
+        EXPECT_EQ(screens_find_label(curr_state()->gui, "Save Replay"), 0);
 
         // Left for good, the screen finds its full timer at the next end.
         screens_press_exit();
@@ -109,7 +107,7 @@ TEST_F(Modal, PauseQuitLeavesNothingToReturnTo)
     into_play();
     screens_press_exit();
     ASSERT_EQ(curr_state(), &st_pause);
-    EXPECT_EQ(screens_choose(3), 1);
+    EXPECT_EQ(screens_choose_label("Quit"), 1);
     ASSERT_EQ(curr_state(), &st_over);
 
     EXPECT_EQ(pop_state(1), 0);
