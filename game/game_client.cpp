@@ -554,12 +554,9 @@ const client_record *game_client_get(void)
 
 void game_look(float phi, float theta)
 {
-    const float r = 3.1415927f / 180.0f;
-    const float d[3] = {
-        sinf(theta * r) * cosf(phi * r),
-        sinf(phi * r),
-        -cosf(phi * r) * cosf(theta * r),
-    };
+    const float t = theta * V_DEG_TO_RAD;
+    const float p = phi * V_DEG_TO_RAD;
+    const float d[3] = { sinf(t) * cosf(p), sinf(p), -cosf(p) * cosf(t) };
 
     for (int i = 0; i < 3; i++)
         client.view_c[i] = client.view_p[i] + d[i];

@@ -12,9 +12,6 @@
 #include "game/game_proxy.h"
 #include "game/game_server.h"
 
-#define DEG_TO_RAD (3.1415927f / 180.0f)
-#define RAD_TO_DEG (180.0f / 3.1415927f)
-
 #define TILT_MAX   20.0f            // degrees at full input scale
 #define ROT_MAX    10.0f            // rotation rate at full input scale
 #define INPUT_MAX  32767
@@ -567,7 +564,7 @@ static void game_update_view(float dt)
 
     case CAMERA_MANUAL:
     case CAMERA_TOP_DOWN:
-        v_set(d, sinf(srv.view_a * DEG_TO_RAD), 0.0f, cosf(srv.view_a * DEG_TO_RAD));
+        v_set(d, sinf(srv.view_a * V_DEG_TO_RAD), 0.0f, cosf(srv.view_a * V_DEG_TO_RAD));
         break;
     }
 
@@ -578,7 +575,7 @@ static void game_update_view(float dt)
         const float R = (float) srv.input_current.r * ROT_MAX / (float) INPUT_MAX;
         float M[16], t[3];
 
-        m_rot(M, Y, dt * R * 90.0f * DEG_TO_RAD);
+        m_rot(M, Y, dt * R * 90.0f * V_DEG_TO_RAD);
         m_vxfm(t, M, d);
         v_cpy(d, t);
     }
@@ -602,7 +599,7 @@ static void game_update_view(float dt)
     }
 
     // 11.
-    srv.view_a = atan2f(e[2][0], e[2][2]) * RAD_TO_DEG;
+    srv.view_a = atan2f(e[2][0], e[2][2]) * V_RAD_TO_DEG;
 
     // 12. Straight down, with the old view direction as the up axis.
     if (c == CAMERA_TOP_DOWN)

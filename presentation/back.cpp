@@ -4,18 +4,17 @@
 #include <math.h>
 
 #include "core/config.h"
+#include "core/vec3.h"
 #include "presentation/image.h"
 #include "presentation/video.h"
-
-#define PI 3.14159265358979f
 
 static unsigned int back_list;      // the sphere, 0 when none is loaded
 static unsigned int back_text;      // its texture, 0 when none
 
 static void back_vertex(int j, int k, int n, int m)
 {
-    float theta = 2.0f * PI * j / n;
-    float phi   = ((float) k / m - 0.5f) * PI;
+    float theta = 2.0f * V_PI * j / n;
+    float phi   = ((float) k / m - 0.5f) * V_PI;
 
     glTexCoord2f((float) j / n, 1.0f - (float) k / m);
     glVertex3f(sinf(theta) * cosf(phi),

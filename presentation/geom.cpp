@@ -4,9 +4,8 @@
 #include <math.h>
 
 #include "core/config.h"
+#include "core/vec3.h"
 #include "presentation/image.h"
-
-#define PI 3.14159265358979f
 
 static unsigned int shad_text;      // "png/shadow.png", 0 when it does not load
 static unsigned int goal_list;      // the goal beam
@@ -92,7 +91,7 @@ static void beam_list(unsigned int list, int n, float height,
         glBegin(GL_QUAD_STRIP);
         for (int j = 0; j <= n; j++)
         {
-            float a = j * 2.0f * PI / n;
+            float a = j * 2.0f * V_PI / n;
             float x = cosf(a);
             float z = sinf(a);
 
@@ -182,7 +181,7 @@ void flag_init(int b)
             glBegin(GL_QUAD_STRIP);
             for (int i = 0; i <= n; i++)
             {
-                float a = i * 2.0f * PI / n;
+                float a = i * 2.0f * V_PI / n;
                 float x = 0.01f * cosf(a);
                 float z = 0.01f * sinf(a);
 
@@ -239,7 +238,7 @@ void mark_init(int b)
             glNormal3f(0.0f, 1.0f, 0.0f);
             for (int i = 0; i < n; i++)
             {
-                float a = -i * 2.0f * PI / n;
+                float a = -i * 2.0f * V_PI / n;
                 glVertex3f(cosf(a), 0.0f, sinf(a));
             }
         }

@@ -12,6 +12,7 @@
 
 #include "core/config.h"
 #include "core/fs.h"
+#include "core/vec3.h"
 #include "presentation/base_image.h"
 #include "presentation/gui.h"
 #include "presentation/image.h"
@@ -343,7 +344,7 @@ static GLuint rect_list(int w, int h, int mask)
     {
         for (int i = 0; i <= 8; i++)
         {
-            float a  = (float) i * (float) M_PI / 16.0f;
+            float a  = (float) i * V_PI / 16.0f;
             float X  = l + r - r * cosf(a);
             float Yt = (mask & GUI_CORNER_TOP_LEFT)    ? t - r + r * sinf(a) : t;
             float Yb = (mask & GUI_CORNER_BOTTOM_LEFT) ? b + r - r * sinf(a) : b;
@@ -353,7 +354,7 @@ static GLuint rect_list(int w, int h, int mask)
         }
         for (int i = 0; i <= 8; i++)
         {
-            float a  = (float) i * (float) M_PI / 16.0f;
+            float a  = (float) i * V_PI / 16.0f;
             float X  = rt - r + r * sinf(a);
             float Yt = (mask & GUI_CORNER_TOP_RIGHT)    ? t - r + r * cosf(a) : t;
             float Yb = (mask & GUI_CORNER_BOTTOM_RIGHT) ? b + r - r * cosf(a) : b;

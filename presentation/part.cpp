@@ -5,9 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/vec3.h"
 #include "presentation/image.h"
-
-#define PI 3.14159265358979f
 
 static particle part_coin[PART_MAX_COIN];   // bursts of taken items
 static particle part_goal[PART_MAX_GOAL];   // the ring around an open goal
@@ -40,13 +39,13 @@ void part_reset(float zh, float jh)
     for (particle &q : part_goal)
     {
         float b = rnd(0.1f, 1.0f);
-        float a = rnd(-PI, PI);
-        float s = rnd(-2.0f * PI, 2.0f * PI);
+        float a = rnd(-V_PI, V_PI);
+        float s = rnd(-2.0f * V_PI, 2.0f * V_PI);
 
         q.alpha = b;
         q.c[0] = 1.0f; q.c[1] = 1.0f; q.c[2] = 0.0f;
-        q.w = s * 180.0f / PI;
-        q.t = a * 180.0f / PI;
+        q.w = v_deg(s);
+        q.t = v_deg(a);
         q.p[0] = sinf(a);
         q.p[1] = (1.0f - b) * zh;
         q.p[2] = cosf(a);
@@ -56,14 +55,14 @@ void part_reset(float zh, float jh)
     for (particle &q : part_jump)
     {
         float b = rnd(0.1f, 1.0f);
-        float a = rnd(-PI, PI);
+        float a = rnd(-V_PI, V_PI);
         float w = rnd(0.5f, 2.5f);
         float s = rnd(0.025f, 0.25f);
 
         q.alpha = b;
         q.c[0] = q.c[1] = q.c[2] = 1.0f;
         q.w = w;
-        q.t = a * 180.0f / PI;
+        q.t = v_deg(a);
         q.p[0] = sinf(a);
         q.p[1] = (1.0f - b) * jh;
         q.p[2] = cosf(a);
@@ -128,9 +127,9 @@ void part_burst(const float *p, const float *c)
         if (q.alpha > 0.0f)
             continue;
 
-        float a = rnd(-PI, PI);
-        float e = rnd(0.3f * PI, 0.5f * PI);
-        float s = rnd(-4.0f * PI, 4.0f * PI);
+        float a = rnd(-V_PI, V_PI);
+        float e = rnd(0.3f * V_PI, 0.5f * V_PI);
+        float s = rnd(-4.0f * V_PI, 4.0f * V_PI);
 
         q.p[0] = p[0];
         q.p[1] = p[1];
@@ -146,7 +145,7 @@ void part_burst(const float *p, const float *c)
 
         q.alpha = 1.0f;
         q.t = 0.0f;
-        q.w = s * 180.0f / PI;
+        q.w = v_deg(s);
         n++;
 
         if (coin_top < i + 1)
@@ -193,7 +192,7 @@ void part_step(const float *g, float dt)
     {
         // The whole ring turns by the same angle: one sine and cosine serve
         // every particle, (sin t, cos t) turning into (sin, cos) of t + a.
-        const float a = 30.0f * dt * PI / 180.0f;
+        const float a = v_rad(30.0f * dt);
         const float c = cosf(a);
         const float s = sinf(a);
 
@@ -270,7 +269,7 @@ void part_draw_jump(const float *M, float radius, float t)
     {
         glColor4f(q.c[0], q.c[1], q.c[2], 1.0f - q.p[1] / jump_height);
         part_draw(M, q.p, radius - 0.05f, 0.0f,
-                  fabsf(sinf(PI * (t / q.w + 0.5f))));
+                  fabsf(sinf(V_PI * (t / q.w + 0.5f))));
     }
 
     glBindTexture(GL_TEXTURE_2D, 0);

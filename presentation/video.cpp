@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 
 #include "core/config.h"
+#include "core/vec3.h"
 #include "presentation/syswm.h"
 #include "presentation/video.h"
 
@@ -303,7 +304,7 @@ void video_push_persp(float fov, float n, float f)
     if (fov > 179.0f)
         fov = 179.0f;
 
-    float a = fov * 0.5f * (float) M_PI / 180.0f;
+    float a = v_rad(fov * 0.5f);
     float c = cosf(a) / sinf(a);
 
     GLfloat M[16] = {
