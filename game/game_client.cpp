@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/solid.h"
 #include "core/vec3.h"
+#include "game/demo.h"
 #include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/game_proxy.h"
@@ -397,6 +398,15 @@ static int client_load(sol_file *fp, const char *path, int shadow)
         return sol_load_gl(fp, path, config_get_d(CONFIG_TEXTURES), shadow);
 
     return sol_load_only_file(fp, path);
+}
+
+void game_client_install(void)
+{
+    static const demo_client_funcs funcs = {
+        game_client_init, game_client_step, curr_coins, curr_clock,
+    };
+
+    demo_client_func(&funcs);
 }
 
 void game_client_gl(int on)

@@ -1,14 +1,24 @@
 #include <GL/gl.h>
 #include <math.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include <SDL.h>
+
+#include "core/cmd.h"
+#include "core/common.h"
 #include "core/config.h"
 #include "core/solid.h"
 #include "core/vec3.h"
 #include "game/game_client.h"
 #include "game/game_draw.h"
+#include "game/game_proxy.h"
+#include "game/game_server.h"
+#include "game/level.h"
 #include "presentation/back.h"
 #include "presentation/ball.h"
 #include "presentation/geom.h"
+#include "presentation/image.h"
 #include "presentation/item.h"
 #include "presentation/part.h"
 #include "presentation/solid_gl.h"
@@ -482,4 +492,36 @@ void game_draw_objects_free(void)
     ball_free();
     shad_free();
     part_free();
+}
+
+void level_snap(int i, const char *dir)
+{
+    const char  *file = level_file(i);
+    game_command cmd;
+    char        *path;
+
+    if (!file || !dir)
+        return;
+
+    // The level file's base name can be as long as its path.
+    if (!(path = concat_string(dir, "/", base_name(file, ".sol"), ".png", (char *) NULL)))
+        return;
+
+    if (game_client_init(file))
+    {
+        // The goal shows open, the view is the level's first view point.
+        memset(&cmd, 0, sizeof (cmd));
+        cmd.type = CMD_GOAL_OPEN;
+        game_proxy_enq(&cmd);
+
+        video_clear();
+        game_set_fly(1.0f, game_client_file());
+        game_kill_fade();
+        game_client_step(NULL);
+
+        game_draw(POSE_LEVEL, 0.0f);
+        SDL_GL_SwapBuffers();
+        image_snap(path);
+    }
+    free(path);
 }

@@ -11,14 +11,6 @@
 #include "core/dir.h"
 #include "core/fs.h"
 #include "core/text.h"
-#include "game/game_client.h"
-#include "game/game_draw.h"
-#include "game/game_proxy.h"
-#include "game/game_server.h"
-#include "presentation/image.h"
-#include "presentation/video.h"
-
-#include <SDL.h>
 
 #define SCORE_DIR "Scores"
 
@@ -558,40 +550,6 @@ void set_rename_player(int coin_rank, int time_rank, const char *name)
         score_rename(&set->coin_hs, coin_rank, name);
         score_rename(&set->time_hs, time_rank, name);
     }
-}
-
-/*---------------------------------------------------------------------------*/
-
-void level_snap(int i, const char *dir)
-{
-    level_record *level = get_level(i);
-    game_command  cmd;
-    char         *path;
-
-    if (!level || !dir)
-        return;
-
-    // The level file's base name can be as long as its path.
-    if (!(path = concat_string(dir, "/", base_name(level->file, ".sol"), ".png", (char *) NULL)))
-        return;
-
-    if (game_client_init(level->file))
-    {
-        // The goal shows open, the view is the level's first view point.
-        memset(&cmd, 0, sizeof (cmd));
-        cmd.type = CMD_GOAL_OPEN;
-        game_proxy_enq(&cmd);
-
-        video_clear();
-        game_set_fly(1.0f, game_client_file());
-        game_kill_fade();
-        game_client_step(NULL);
-
-        game_draw(POSE_LEVEL, 0.0f);
-        SDL_GL_SwapBuffers();
-        image_snap(path);
-    }
-    free(path);
 }
 
 /*---------------------------------------------------------------------------*/

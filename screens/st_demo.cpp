@@ -142,6 +142,7 @@ static int demo_action(int i)
         // A replay that cannot start leaves the list as it was.
         if (demo_item_path(i) && progress_replay(demo_item_path(i)))
         {
+            audio_music_fade_to(demo_song(), 0.5f);
             demo.last_viewed = i;
             demo_play_goto(0);
             return goto_state(&st_demo_play);
@@ -515,7 +516,10 @@ static int demo_end_action(int i)
 
         // A replay that cannot start again leaves the menu as it is.
         if (progress_replay(path))
+        {
+            audio_music_fade_to(demo_song(), 0.5f);
             return goto_state(&st_demo_play);
+        }
         break;
     }
 

@@ -51,10 +51,16 @@ static int goal_action(int i)
     {
     case GOAL_NEXT:
         // A level that cannot start leaves nothing to retry here.
-        return goto_state(progress_next() ? &st_level : &st_over);
+        if (!progress_next())
+            return goto_state(&st_over);
+        audio_music_fade_to(demo_song(), 2.0f);
+        return goto_state(&st_level);
 
     case GOAL_SAME:
-        return goto_state(progress_same() ? &st_level : &st_over);
+        if (!progress_same())
+            return goto_state(&st_over);
+        audio_music_fade_to(demo_song(), 2.0f);
+        return goto_state(&st_level);
 
     case GOAL_SAVE:
         goal.resume = 1;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "core/config.h"
+#include "game/demo.h"
 #include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/hud.h"
@@ -61,6 +62,7 @@ static int pause_action(int i)
     case PAUSE_RESTART:
         if (progress_same())
         {
+            audio_music_fade_to(demo_song(), 2.0f);
             pause.paused = 0;
             SDL_PauseAudio(0);
             video_set_grab(1);

@@ -385,7 +385,10 @@ static int play_loop_keybd(int c, int d)
     if (config_tst_d(CONFIG_KEY_RESTART, c) && progress_same_avail())
     {
         if (progress_same())
+        {
+            audio_music_fade_to(demo_song(), 2.0f);
             return goto_state(&st_play_ready);
+        }
         if (!game_client_get()->loaded)
             return goto_state(&st_over);
     }

@@ -31,6 +31,7 @@ static int setup(void)
     static const char *const dict[] = { "time", "3000", "goal", "2", NULL };
 
     config_init();
+    game_client_install();
     game_client_gl(0);
     fuzz_store_level(LEVEL, dict);
     fs_mkdir(DEMO_DIR);

@@ -50,6 +50,7 @@ protected:
     void SetUp() override
     {
         LogicFiles::SetUp();
+        game_client_install();
         game_client_gl(0);
         put_level("c0.sol", {{"goal", "0"}});
         put_level("c1.sol", {});

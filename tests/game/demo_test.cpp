@@ -21,6 +21,7 @@ protected:
     {
         LogicFiles::SetUp();
         ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
+        game_client_install();
         game_client_gl(0);
     }
 
