@@ -5,7 +5,7 @@
 // finished replay is whole, and the replay being recorded reads back up to
 // its last whole update.
 
-#include "logic_files.h"
+#include "game_headless/logic_files.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "logic_files.h"
+#include "game_headless/logic_files.h"
 
 #include "demo_play.h"
 #include "game/demo.h"
