@@ -26,8 +26,6 @@
 #define DEMO_STEP 8                 // thumbnails on one page, in two rows of four
 #define DEMO_ROW  4
 
-#define PULSE 1.2f
-
 // Buttons of the end and pause menu.
 #define END_KEEP     0
 #define END_DELETE   1
@@ -375,7 +373,7 @@ static int demo_play_enter(void)
     {
         gui_label(id, "Replay", GUI_FONT_LARGE, GUI_CORNER_ALL, gui_blu, gui_grn);
         gui_layout(id, 0, 0);
-        gui_pulse(id, PULSE);
+        gui_pulse(id, GUI_PULSE);
     }
 
     demo.show_hud = 1;
@@ -562,7 +560,7 @@ static int demo_end_enter(void)
                 gui_state(jd, "Repeat", GUI_FONT_SMALL, END_REPEAT, 0);
         }
 
-        gui_pulse(kd, PULSE);
+        gui_pulse(kd, GUI_PULSE);
         gui_layout(id, 0, 0);
     }
 
@@ -615,7 +613,7 @@ static int demo_del_enter(void)
             gui_state(jd, "Yes", GUI_FONT_SMALL, DEL_YES, 0);
         }
 
-        gui_pulse(kd, PULSE);
+        gui_pulse(kd, GUI_PULSE);
         gui_layout(id, 0, 0);
     }
 

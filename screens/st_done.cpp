@@ -66,7 +66,7 @@ static int done_enter(void)
         gui_start(id, "Select Level", GUI_FONT_SMALL, DONE_START, 0);
 
         if (!done.resume)
-            gui_pulse(td, 1.2f);
+            gui_pulse(td, GUI_PULSE);
 
         gui_layout(id, 0, 0);
     }

@@ -87,7 +87,7 @@ int fall_out_gui(const char *title)
         }
         gui_space(id);
 
-        gui_pulse(td, 1.2f);
+        gui_pulse(td, GUI_PULSE);
         gui_layout(id, 0, 0);
     }
 

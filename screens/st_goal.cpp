@@ -211,7 +211,7 @@ static int goal_enter(void)
         goal_buttons(id);
 
         if (!goal.resume)
-            gui_pulse(td, 1.2f);
+            gui_pulse(td, GUI_PULSE);
 
         gui_layout(id, 0, 0);
     }

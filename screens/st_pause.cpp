@@ -112,7 +112,7 @@ static int pause_enter(void)
             gui_start(jd, "Continue", GUI_FONT_SMALL, PAUSE_CONTINUE, 1);
         }
 
-        gui_pulse(td, 1.2f);
+        gui_pulse(td, GUI_PULSE);
         gui_layout(id, 0, 0);
     }
 

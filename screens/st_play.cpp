@@ -23,7 +23,6 @@
 #include "screens/st_shared.h"
 #include "screens/st_time_out.h"
 
-#define LABEL_PULSE 1.2f
 #define STICK_SCALE (1.0f / 32768.0f)   // the u axis to the rotation input
 #define GO_SHOWN    1.0f                // seconds "GO!" stays on screen
 
@@ -107,7 +106,7 @@ static int play_label(const char *text, const float *c0, const float *c1)
     if (id)
     {
         gui_layout(id, 0, 0);
-        gui_pulse(id, LABEL_PULSE);
+        gui_pulse(id, GUI_PULSE);
     }
     return id;
 }

@@ -20,8 +20,6 @@
 #define SAVE_OK     -1              // "Save" and "Yes"
 #define SAVE_CANCEL -2              // "Cancel" and "No"
 
-#define PULSE 1.2f
-
 #define SAVE_NAME_SIZE (DEMO_SAVE_NAME_MAX + 1)    // bytes of a name with its terminator
 
 static struct
@@ -125,7 +123,7 @@ static int save_enter(void)
     {
         if (save.failed)
             gui_pulse(gui_label(id, "Replay Not Saved", GUI_FONT_MEDIUM, GUI_CORNER_ALL,
-                                gui_red, gui_red), PULSE);
+                                gui_red, gui_red), GUI_PULSE);
         else
             gui_label(id, "Replay Name", GUI_FONT_MEDIUM, GUI_CORNER_ALL, NULL, NULL);
 
@@ -195,7 +193,7 @@ static int clobber_enter(void)
         gui_state(jd, "Yes", GUI_FONT_SMALL, SAVE_OK, 0);
     }
 
-    gui_pulse(kd, PULSE);
+    gui_pulse(kd, GUI_PULSE);
     gui_layout(id, 0, 0);
 
     gui_set_trunc(file_id, GUI_TRUNC_TAIL);

@@ -47,7 +47,7 @@ static void start_over(int id, int pulse)
     if (id == 0)
         return;
     if (pulse)
-        gui_pulse(id, 1.2f);
+        gui_pulse(id, GUI_PULSE);
 
     if (i == START_BACK || i == START_CHALLENGE)
     {
