@@ -50,8 +50,6 @@ const char *demo_song(void)
     return state.song;
 }
 
-/*---------------------------------------------------------------------------*/
-
 static void put_text(fs_file fp, const char *text, int size, int *ok)
 {
     char buf[DEMO_TEXT_SIZE];
@@ -217,8 +215,6 @@ void demo_free(replay_record *record)
     free(record);
 }
 
-/*---------------------------------------------------------------------------*/
-
 // Ends whatever the handle serves: a recording replaces its replay (1 when
 // it did), a playback just closes.
 static int demo_close(void)
@@ -361,8 +357,6 @@ int demo_play_lost(void)
 {
     return state.lost;
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Where the last whole update of a recording ends, and the clock and coins
 // it left: 0 when the file holds no whole update.

@@ -23,8 +23,6 @@ int game_compat_map;
 static client_record client;        // the state of the client
 static int client_gl = 1;           // 1: levels are loaded with their GL objects
 
-/*---------------------------------------------------------------------------*/
-
 // Three floats of a command's payload from word k on.
 static void cmd_vec(float *v, const game_command *cmd, int k)
 {
@@ -40,8 +38,6 @@ static void cmd_basis(float e[3][3], const game_command *cmd)
     cmd_vec(e[1], cmd, 3);
     v_crs(e[2], e[0], e[1]);
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Commands from a replay file can carry any index: each is checked against
 // the client's level, and one outside it leaves the level alone.
@@ -72,8 +68,6 @@ static sol_swch *swch_get(int xi)
 {
     return (xi >= 0 && xi < client.file.xc) ? client.file.xv + xi : nullptr;
 }
-
-/*---------------------------------------------------------------------------*/
 
 static void client_end_of_update(void)
 {
@@ -387,8 +381,6 @@ void game_client_step(fs_file fh)
     }
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int client_load(sol_file *fp, const char *path, int shadow)
 {
     if (path == nullptr)
@@ -431,32 +423,30 @@ int game_client_init(const char *path)
     const char *back_name = nullptr;
     const char *grad_name = nullptr;
 
-    // 1. The clock shows its last value until the stream reports one.
+    // The clock shows its last value until the stream reports one.
     const float timer = client.timer;
 
     game_client_free();
     memset(&client, 0, sizeof (client));
     client.timer = timer;
 
-    // 2.
     if (!client_load(&client.file, path, config_get_d(CONFIG_SHADOW)))
     {
         memset(&client.file, 0, sizeof (client.file));
         return 0;
     }
 
-    // 3.
     client.reflective = sol_reflective(&client.file);
     client.loaded     = 1;
 
-    // 4. The scene fades in from black over half a second.
+    // The scene fades in from black over half a second.
     game_tilt_init(&client.tilt);
     client.jump_e = 1;
     client.fade_k = 1.0f;
     client.fade_d = -2.0f;
     client.view_e[0][0] = client.view_e[1][1] = client.view_e[2][2] = 1.0f;
 
-    // 5. Later entries win.
+    // Later entries win.
     game_level_version(&client.file, &version.major, &version.minor);
 
     for (int i = 0; i < client.file.dc; i++)
@@ -472,17 +462,16 @@ int game_client_init(const char *path)
             grad_name = v;
     }
 
-    // 6.
+    // Until a stream names the version it was made on, one of major
+    // version 1 fits.
     game_compat_map = (version.major == 1) ? 1 : 0;
 
-    // 7.
     part_reset(GOAL_PART_HEIGHT, JUMP_PART_HEIGHT);
 
-    // 8.
     client.ups          = 0;
     client.first_update = 1;
 
-    // 9. A background that does not load is only missing from the picture.
+    // A background that does not load is only missing from the picture.
     if (client_gl)
         back_init(grad_name, config_get_d(CONFIG_GEOMETRY));
 
@@ -491,8 +480,6 @@ int game_client_init(const char *path)
 
     return 1;
 }
-
-/*---------------------------------------------------------------------------*/
 
 // The clock is whatever the stream said: a NaN or a value beyond the range
 // of hundredths is held to it before it is turned into one.

@@ -305,14 +305,12 @@ void game_draw_fore(int pose, const float *M, int d, float t)
 
     glPushMatrix();
     {
-        // 1, 2.
         game_draw_tilt(d);
         draw_clip_planes(d);
 
         if (d < 0)
             glEnable(GL_CLIP_PLANE0);
 
-        // 3 to 5.
         switch (pose)
         {
         case POSE_NONE:
@@ -332,10 +330,8 @@ void game_draw_fore(int pose, const float *M, int d, float t)
             break;
         }
 
-        // 6.
         draw_tail(c, M, t);
 
-        // 7.
         if (d < 0)
             glDisable(GL_CLIP_PLANE0);
     }
@@ -422,7 +418,6 @@ void game_draw(int pose, float t)
 {
     const client_record *c = game_client_get();
 
-    // 1, 2.
     const float fov = draw_fov(c);
 
     if (!c->loaded)
@@ -438,32 +433,27 @@ void game_draw(int pose, float t)
     };
     float M[16], N[16], X[16];
 
-    // 3.
     video_push_persp(fov, 0.1f, 512.0f);
     glPushMatrix();
     {
-        // 4.
+        // The camera's basis, and the one mirrored in the floor plane.
         m_view(M, c->view_c, c->view_p, up);
         m_view(N, c->view_c, mirror_p, up);
 
-        // 5.
+        // The eye stands its distance back from the point it looks at.
         glTranslatef(0.0f, 0.0f, -sqrtf(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]));
         m_xps(X, M);
         glMultMatrixf(X);
         glTranslatef(-c->view_c[0], -c->view_c[1], -c->view_c[2]);
 
-        // 6.
         if (c->reflective && reflection)
             draw_mirrored(pose, N, t);
 
-        // 7, 8.
         game_draw_light();
         draw_back_and_mirrors(pose, c->reflective, reflection, t);
 
-        // 9.
         game_draw_fore(pose, M, 1, t);
     }
-    // 10.
     glPopMatrix();
     video_pop_matrix();
 

@@ -52,8 +52,6 @@ static const progress_state initial = {
 
 static progress_state state = initial;
 
-/*---------------------------------------------------------------------------*/
-
 // A new game starts from nothing of the last one.
 void progress_init(int mode)
 {
@@ -286,8 +284,6 @@ int progress_replay(const char *path)
     state.replay = 1;
     return 1;
 }
-
-/*---------------------------------------------------------------------------*/
 
 int progress_same_avail(void)
 {

@@ -28,8 +28,6 @@ static struct
 
 static void store_unsaved(void);
 
-/*---------------------------------------------------------------------------*/
-
 static set_record *set_get(int i)
 {
     return set_exists(i) ? (set_record *) array_get(state.sets, i) : NULL;
@@ -306,8 +304,6 @@ void set_quit(void)
     memset(&state, 0, sizeof (state));
 }
 
-/*---------------------------------------------------------------------------*/
-
 static const char *roman[SET_LEVEL_MAX] = {
     "I",   "II",   "III",   "IV",   "V",
     "VI",  "VII",  "VIII",  "IX",   "X",
@@ -453,8 +449,6 @@ void set_goto(int i)
     fs_close(fh);
 }
 
-/*---------------------------------------------------------------------------*/
-
 static void put_score(fs_file fh, const score_table *table)
 {
     for (int slot = 0; slot < SCORE_SHOWN; slot++)
@@ -551,8 +545,6 @@ void set_rename_player(int coin_rank, int time_rank, const char *name)
         score_rename(&set->time_hs, time_rank, name);
     }
 }
-
-/*---------------------------------------------------------------------------*/
 
 int set_exists(int i)
 {

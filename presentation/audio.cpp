@@ -57,8 +57,6 @@ static audio_record audio;
 
 static ov_callbacks callbacks = { fs_ov_read, fs_ov_seek, fs_ov_close, fs_ov_tell };
 
-/*---------------------------------------------------------------------------*/
-
 // Gains come from callers and from replay files: anything that is not a
 // number between 0 and 1 is brought into that range, NaN to silence.
 static float clamp_gain(float a)
@@ -85,8 +83,6 @@ static int add_sample(int out, int k)
     int s = out + k;
     return s < -32768 ? -32768 : (s > 32767 ? 32767 : s);
 }
-
-/*---------------------------------------------------------------------------*/
 
 // A missing file is no fault (a level may name no music), but one that is
 // there and cannot be played would be silent without a word.
@@ -233,8 +229,6 @@ void audio_step(void *data, Uint8 *stream, int len)
     }
 }
 
-/*---------------------------------------------------------------------------*/
-
 void audio_init(void)
 {
     int frames = config_get_d(CONFIG_AUDIO_BUFF);
@@ -334,8 +328,6 @@ void audio_play(const char *name, float a)
         SDL_UnlockAudio();
     }
 }
-
-/*---------------------------------------------------------------------------*/
 
 // The helpers below expect the audio lock to be held.
 
