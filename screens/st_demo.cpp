@@ -83,8 +83,6 @@ void demo_play_goto(int standalone)
     demo.paused       = 0;
 }
 
-/*---------------------------------------------------------------------------*/
-
 // The longest of the status names, so that the label fits every one.
 static const char *longest_status(void)
 {
@@ -346,8 +344,6 @@ static int demo_buttn(int b, int d)
     return 1;
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int demo_play_enter(void)
 {
     int id;
@@ -397,7 +393,8 @@ static void demo_play_timer(int id, float dt)
     gui_timer(id, dt);
     hud_timer(dt);
 
-    // The recording starts after the label's second; a resume goes on at once.
+    // Playback starts after the label's second; a resume, which brings no
+    // label, goes on at once.
     if (id && time_state() < 1.0f)
         return;
 
@@ -436,8 +433,6 @@ static int demo_play_buttn(int b, int d)
     }
     return 1;
 }
-
-/*---------------------------------------------------------------------------*/
 
 static int demo_compat_enter(void)
 {
@@ -481,8 +476,6 @@ static int demo_compat_buttn(int b, int d)
     }
     return 1;
 }
-
-/*---------------------------------------------------------------------------*/
 
 static int demo_end_action(int i)
 {
@@ -590,8 +583,6 @@ static int demo_end_buttn(int b, int d)
                         demo.paused ? END_CONTINUE : demo.standalone ? END_QUIT : END_KEEP);
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int demo_del_action(int i)
 {
     audio_play("snd/menu.ogg", 1.0f);
@@ -625,8 +616,6 @@ static int demo_del_buttn(int b, int d)
 {
     return shared_buttn(b, d, demo_del_action, DEL_NO);
 }
-
-/*---------------------------------------------------------------------------*/
 
 screen_state st_demo = {
     demo_enter,

@@ -43,7 +43,6 @@ static int save_char_ok(unsigned int c)
     return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
-// A name of blanks only names nothing the player could find again.
 int goto_save(screen_state *ok, screen_state *cancel)
 {
     const char *name = demo_format_name(config_get_s(CONFIG_REPLAY_NAME),
@@ -88,6 +87,7 @@ static int save_action(int c)
     switch (c)
     {
     case SAVE_OK:
+        // A name of blanks only names nothing the player could find again.
         if (text_is_blank(save.filename))
             break;
         if (demo_exists(save.filename) && strcmp(save.filename, DEMO_LAST) != 0)
@@ -166,8 +166,6 @@ static int save_buttn(int b, int d)
     return gui_keyboard_buttn(b, d, save_action, SAVE_CANCEL);
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int clobber_action(int i)
 {
     audio_play("snd/menu.ogg", 1.0f);
@@ -205,8 +203,6 @@ static int clobber_buttn(int b, int d)
 {
     return shared_buttn(b, d, clobber_action, SAVE_CANCEL);
 }
-
-/*---------------------------------------------------------------------------*/
 
 screen_state st_save = {
     save_enter,
