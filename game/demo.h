@@ -57,11 +57,11 @@ struct replay_record
     int total_time;                 // the game's total time before this level, hundredths
 };
 
-// The game client that attempts are recorded from and replays are played
-// back into draws and sounds, and so lives with the window, above these
-// rules: whoever plays hands its functions here (game_client_install does
-// for the game's client). Until then no attempt and no playback starts, and
-// the coins and the clock read 0.
+// Attempts are recorded from the game client and replays are played back
+// into it. The client draws and sounds, and so lives with the window, above
+// these rules: whoever plays hands its functions here (game_client_install
+// does for the game's client). Until then no attempt and no playback
+// starts, and the coins and the clock read 0.
 struct demo_client_funcs
 {
     int  (*init)(const char *path);     // loads a level into the client; 1 on success
