@@ -47,8 +47,6 @@ static const char *const cmd_layout[CMD_MAX] = {
 
 static char name_buf[CMD_NAME_MAX + 1];     // cmd_get's string buffer
 
-/*---------------------------------------------------------------------------*/
-
 void cmd_free(game_command *cmd)
 {
     if (cmd && (cmd->type == CMD_SOUND || cmd->type == CMD_MAP))
@@ -57,8 +55,6 @@ void cmd_free(game_command *cmd)
         cmd->w[0].s = nullptr;
     }
 }
-
-/*---------------------------------------------------------------------------*/
 
 // A string word may be null when its copy could not be made; it goes out as
 // the empty name.
@@ -123,8 +119,6 @@ int cmd_put(fs_file fh, const game_command *cmd)
 
     return ok && !fs_eof(fh);
 }
-
-/*---------------------------------------------------------------------------*/
 
 static void get_payload(fs_file fh, const char *layout, cmd_word *w)
 {

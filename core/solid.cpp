@@ -40,8 +40,6 @@ struct sol_head
     int ac, dc, mc, vc, ec, sc, tc, gc, lc, nc, pc, bc, hc, zc, jc, xc, rc, uc, wc, ic;
 };
 
-/*---------------------------------------------------------------------------*/
-
 static void sol_load_mtrl(fs_file fh, sol_mtrl *mp)
 {
     get_array(fh, mp->d, 4);
@@ -207,8 +205,6 @@ void sol_load_dict(fs_file fh, sol_dict *d)
     get_index(fh, &d->aj);
 }
 
-/*---------------------------------------------------------------------------*/
-
 // Reads the twenty counts that follow magic and version, in header order.
 static void sol_load_head(fs_file fh, sol_head *h)
 {
@@ -286,8 +282,6 @@ static int sol_load_text(fs_file fh, sol_file *fp)
 
     return 1;
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Validation. Level files come from directories anyone can write to, and
 // every index in them is later read or written through: check them all here
@@ -490,8 +484,6 @@ static bool sol_valid(const sol_file *fp)
     return true;
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int sol_make_arrays(sol_file *fp)
 {
     return sol_make(&fp->av, fp->ac) && sol_make(&fp->mv, fp->mc)
@@ -683,8 +675,6 @@ void sol_free(sol_file *fp)
 
     memset(fp, 0, sizeof (*fp));
 }
-
-/*---------------------------------------------------------------------------*/
 
 static void sol_stor_mtrl(fs_file fh, const sol_mtrl *mp)
 {

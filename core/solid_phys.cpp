@@ -88,8 +88,6 @@ static inline float horizontal_distance(const float *p, const float *q)
     return (float) sqrt((double) (dx * dx + dz * dz));
 }
 
-/*---------------------------------------------------------------------------*/
-
 float v_sol(const float *P, const float *V, float r)
 {
     float a = v_dot(V, V);
@@ -570,8 +568,6 @@ float sol_test_file(float *T, float *V, const sol_ball *up,
     return best;
 }
 
-/*---------------------------------------------------------------------------*/
-
 void sol_cmd_enq_func(sol_cmd_fn fn)
 {
     cmd_enq_fn = fn;
@@ -676,8 +672,6 @@ static void sol_path_loop(sol_file *fp, int pi, int f)
     }
     while (j != k);
 }
-
-/*---------------------------------------------------------------------------*/
 
 void sol_body_step(sol_file *fp, float dt)
 {
@@ -887,8 +881,6 @@ float sol_step(sol_file *fp, const float *g, float dt, int ui)
 
     return bump;
 }
-
-/*---------------------------------------------------------------------------*/
 
 int sol_swch_test(sol_file *fp, int ui)
 {

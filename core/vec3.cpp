@@ -3,6 +3,16 @@
 
 #include "core/vec3.h"
 
+float v_rad(float a)
+{
+    return a * V_PI / 180.0f;
+}
+
+float v_deg(float a)
+{
+    return a * 180.0f / V_PI;
+}
+
 void v_crs(float *u, const float *v, const float *w)
 {
     u[0] = v[1] * w[2] - v[2] * w[1];

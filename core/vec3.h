@@ -6,6 +6,22 @@
 // always comes first and must not share storage with an input, except in
 // v_nrm. m_rot takes radians.
 
+// Pi in single precision, and the conversions between degrees and radians.
+// What the game computes depends on the last bit of these products, and so
+// on the order they are taken in: a * pi / 180 rounds after the product
+// with pi, a * (pi / 180) multiplies by pi / 180 rounded once, and the two
+// differ for many a. The tilt's gravity, and with it every replay and
+// result hash, the projections and the particles' angles were made with the
+// first (v_rad, v_deg); the server's camera heading and the free look with
+// the second (V_DEG_TO_RAD, V_RAD_TO_DEG). A call keeps the order it was
+// made with.
+#define V_PI 3.1415927f
+#define V_DEG_TO_RAD (V_PI / 180.0f)
+#define V_RAD_TO_DEG (180.0f / V_PI)
+
+float v_rad(float a);               // a degrees in radians: a * pi, then / 180
+float v_deg(float a);               // a radians in degrees: a * 180, then / pi
+
 void v_crs(float *u, const float *v, const float *w);
 void v_nrm(float *v, const float *w);
 

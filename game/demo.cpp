@@ -10,11 +10,9 @@
 #include "core/common.h"
 #include "core/config.h"
 #include "core/text.h"
-#include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/game_proxy.h"
 #include "game/game_server.h"
-#include "presentation/audio.h"
 
 #define DEMO_DATE_FORMAT "%Y-%m-%dT%H:%M:%S"
 
@@ -25,9 +23,32 @@ static struct
     int           lost;             // 1 when the latest attempt's recording is not on the disk
     replay_record replay;           // header of the replay being played back
     level_record  level;            // level of the replay being played back
+    char          song[LEVEL_FILE_SIZE];    // music of the level last started
+
+    const demo_client_funcs *client;        // the client played into, null for none
 } state;
 
-/*---------------------------------------------------------------------------*/
+static int  no_init(const char *path) { (void) path; return 0; }
+static void no_step(fs_file fh)       { (void) fh; game_proxy_clr(); }
+static int  no_count(void)            { return 0; }
+
+// What a program without a client has: nothing loads, nothing is shown.
+static const demo_client_funcs no_client = { no_init, no_step, no_count, no_count };
+
+void demo_client_func(const demo_client_funcs *client)
+{
+    state.client = client;
+}
+
+const demo_client_funcs *demo_client(void)
+{
+    return state.client ? state.client : &no_client;
+}
+
+const char *demo_song(void)
+{
+    return state.song;
+}
 
 static void put_text(fs_file fp, const char *text, int size, int *ok)
 {
@@ -194,8 +215,6 @@ void demo_free(replay_record *record)
     free(record);
 }
 
-/*---------------------------------------------------------------------------*/
-
 // Ends whatever the handle serves: a recording replaces its replay (1 when
 // it did), a playback just closes.
 static int demo_close(void)
@@ -285,18 +304,17 @@ int demo_play_init(const char *name, const level_record *level, int mode, int ti
     // the attempt is played unrecorded.
     demo_record_init(name, &record);
 
-    audio_music_fade_to(level->song, 2.0f);
-
     // The client goes first: loading it empties the command queue.
-    if (!game_client_init(level->file) || !game_server_init(level->file, time, goal_open))
+    if (!demo_client()->init(level->file) || !game_server_init(level->file, time, goal_open))
     {
         demo_abandon();
         state.lost = lost;
         return 0;
     }
 
+    text_copy(state.song, level->song, sizeof (state.song));
     state.lost = 1;
-    game_client_step(demo_file());
+    demo_client()->step(demo_file());
     return 1;
 }
 
@@ -339,8 +357,6 @@ int demo_play_lost(void)
 {
     return state.lost;
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Where the last whole update of a recording ends, and the clock and coins
 // it left: 0 when the file holds no whole update.
@@ -471,18 +487,16 @@ int demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *sc
     if (score) *score = state.replay.score;
     if (total) *total = state.replay.total_time;
 
-    // The replay list, a replay named on the command line and the ball
-    // screen pass goal and bring the level's music; the title's and the
-    // help screen's demos do not, and show the goal open from the start.
-    if (goal)
-        audio_music_fade_to(state.level.song, 0.5f);
-
-    if (!game_client_init(state.level.file))
+    if (!demo_client()->init(state.level.file))
     {
         demo_close();
         return 0;
     }
+    text_copy(state.song, state.level.song, sizeof (state.song));
 
+    // The replay list, a replay named on the command line and the ball
+    // screen pass goal; the title's and the help screen's demos do not, and
+    // show the goal open from the start.
     if (!goal)
     {
         game_command cmd;
@@ -528,7 +542,7 @@ int demo_replay_step(void)
     if (fs_eof(state.fp))
         return 0;
 
-    game_client_step(NULL);
+    demo_client()->step(NULL);
     return 1;
 }
 

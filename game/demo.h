@@ -57,6 +57,22 @@ struct replay_record
     int total_time;                 // the game's total time before this level, hundredths
 };
 
+// Attempts are recorded from the game client and replays are played back
+// into it. The client draws and sounds, and so lives with the window, above
+// these rules: whoever plays hands its functions here (game_client_install
+// does for the game's client). Until then no attempt and no playback
+// starts, and the coins and the clock read 0.
+struct demo_client_funcs
+{
+    int  (*init)(const char *path);     // loads a level into the client; 1 on success
+    void (*step)(fs_file fh);           // applies the queued commands, writing each to fh if not null
+    int  (*coins)(void);                // the coins it shows
+    int  (*clock)(void);                // the clock it shows, hundredths
+};
+
+void demo_client_func(const demo_client_funcs *client);     // null: none
+const demo_client_funcs *demo_client(void);                 // never null
+
 // Recording. demo_play_init gives 1 when the attempt started: recorded,
 // or unrecorded when the replay file cannot be made (demo_file is then
 // null); 0 when the level does not load. demo_play_stop gives 1 when a
@@ -85,6 +101,11 @@ int     demo_recover(const char *name);
 // caller steps the server and records through game_client_step with
 // demo_file, and ends with demo_play_stat and demo_play_stop. 1 on success.
 int demo_record_init(const char *name, const replay_record *record);
+
+// The music of the level demo_play_init or demo_replay_init last started,
+// empty before: the screens that start an attempt fade to it over 2 s, those
+// that play a replay back over 0.5 s.
+const char *demo_song(void);
 
 // Playback.
 int  demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *score, int *total);

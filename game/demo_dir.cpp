@@ -74,16 +74,14 @@ int demo_rename(const char *name)
     return fs_rename(src, dst) == 0;
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int is_continuation(char c)
 {
     return ((unsigned char) c & 0xC0) == 0x80;
 }
 
-// Appends text to the name built so far at *at, as far as the room allows
-// and never half a character; characters that would make the name a path
-// become "_". Gives the bytes appended.
+// Appends text to the name built so far, as far as the room allows and
+// never half a character, and moves *at past it; characters that would
+// make the name a path become "_".
 static void append(int *at, int room, const char *text)
 {
     int n = 0;
@@ -164,8 +162,6 @@ const char *demo_format_name(const char *pattern, const char *set, const char *l
     }
     return name_buf;
 }
-
-/*---------------------------------------------------------------------------*/
 
 static int scan_item(dir_item *item)
 {

@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/solid.h"
 #include "core/vec3.h"
+#include "game/demo.h"
 #include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/game_proxy.h"
@@ -23,8 +24,6 @@ int game_compat_map;
 static client_record client;        // the state of the client
 static int client_gl = 1;           // 1: levels are loaded with their GL objects
 
-/*---------------------------------------------------------------------------*/
-
 // Three floats of a command's payload from word k on.
 static void cmd_vec(float *v, const game_command *cmd, int k)
 {
@@ -40,8 +39,6 @@ static void cmd_basis(float e[3][3], const game_command *cmd)
     cmd_vec(e[1], cmd, 3);
     v_crs(e[2], e[0], e[1]);
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Commands from a replay file can carry any index: each is checked against
 // the client's level, and one outside it leaves the level alone.
@@ -72,8 +69,6 @@ static sol_swch *swch_get(int xi)
 {
     return (xi >= 0 && xi < client.file.xc) ? client.file.xv + xi : nullptr;
 }
-
-/*---------------------------------------------------------------------------*/
 
 static void client_end_of_update(void)
 {
@@ -387,8 +382,6 @@ void game_client_step(fs_file fh)
     }
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int client_load(sol_file *fp, const char *path, int shadow)
 {
     if (path == nullptr)
@@ -398,6 +391,15 @@ static int client_load(sol_file *fp, const char *path, int shadow)
         return sol_load_gl(fp, path, config_get_d(CONFIG_TEXTURES), shadow);
 
     return sol_load_only_file(fp, path);
+}
+
+void game_client_install(void)
+{
+    static const demo_client_funcs funcs = {
+        game_client_init, game_client_step, curr_coins, curr_clock,
+    };
+
+    demo_client_func(&funcs);
 }
 
 void game_client_gl(int on)
@@ -422,32 +424,30 @@ int game_client_init(const char *path)
     const char *back_name = nullptr;
     const char *grad_name = nullptr;
 
-    // 1. The clock shows its last value until the stream reports one.
+    // The clock shows its last value until the stream reports one.
     const float timer = client.timer;
 
     game_client_free();
     memset(&client, 0, sizeof (client));
     client.timer = timer;
 
-    // 2.
     if (!client_load(&client.file, path, config_get_d(CONFIG_SHADOW)))
     {
         memset(&client.file, 0, sizeof (client.file));
         return 0;
     }
 
-    // 3.
     client.reflective = sol_reflective(&client.file);
     client.loaded     = 1;
 
-    // 4. The scene fades in from black over half a second.
+    // The scene fades in from black over half a second.
     game_tilt_init(&client.tilt);
     client.jump_e = 1;
     client.fade_k = 1.0f;
     client.fade_d = -2.0f;
     client.view_e[0][0] = client.view_e[1][1] = client.view_e[2][2] = 1.0f;
 
-    // 5. Later entries win.
+    // Later entries win.
     game_level_version(&client.file, &version.major, &version.minor);
 
     for (int i = 0; i < client.file.dc; i++)
@@ -463,17 +463,16 @@ int game_client_init(const char *path)
             grad_name = v;
     }
 
-    // 6.
+    // Until a stream names the version it was made on, one of major
+    // version 1 fits.
     game_compat_map = (version.major == 1) ? 1 : 0;
 
-    // 7.
     part_reset(GOAL_PART_HEIGHT, JUMP_PART_HEIGHT);
 
-    // 8.
     client.ups          = 0;
     client.first_update = 1;
 
-    // 9. A background that does not load is only missing from the picture.
+    // A background that does not load is only missing from the picture.
     if (client_gl)
         back_init(grad_name, config_get_d(CONFIG_GEOMETRY));
 
@@ -482,8 +481,6 @@ int game_client_init(const char *path)
 
     return 1;
 }
-
-/*---------------------------------------------------------------------------*/
 
 // The clock is whatever the stream said: a NaN or a value beyond the range
 // of hundredths is held to it before it is turned into one.
@@ -555,12 +552,9 @@ const client_record *game_client_get(void)
 
 void game_look(float phi, float theta)
 {
-    const float r = 3.1415927f / 180.0f;
-    const float d[3] = {
-        sinf(theta * r) * cosf(phi * r),
-        sinf(phi * r),
-        -cosf(phi * r) * cosf(theta * r),
-    };
+    const float t = theta * V_DEG_TO_RAD;
+    const float p = phi * V_DEG_TO_RAD;
+    const float d[3] = { sinf(t) * cosf(p), sinf(p), -cosf(p) * cosf(t) };
 
     for (int i = 0; i < 3; i++)
         client.view_c[i] = client.view_p[i] + d[i];

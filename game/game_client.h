@@ -70,6 +70,11 @@ struct client_record
 int  game_client_init(const char *path);
 void game_client_free(void);
 
+// Makes this client the one that attempts are recorded from and replays
+// are played back into (demo_client_func): the program does at start-up,
+// and so does every test or tool that plays.
+void game_client_install(void);
+
 // Whether game_client_init makes the level's GL objects (textures, display
 // lists, the background level and sphere); on by default. Off, the client
 // holds its level without a window, as the tests, the fuzzer and the

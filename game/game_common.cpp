@@ -6,10 +6,6 @@
 #include "core/vec3.h"
 #include "game/game_common.h"
 
-// Degrees times pi over 180, in this order: a rounded pi / 180 would turn
-// gravity, and so every replay, by a different last bit.
-#define PI 3.1415927f
-
 void game_tilt_init(tilt_record *tilt)
 {
     tilt->x[0] = 1.0f;
@@ -45,8 +41,8 @@ float *game_tilt_grav(float h[3], const float g[3], const tilt_record *tilt)
     float Z[16];
     float M[16];
 
-    m_rot(Z, tilt->z, tilt->rz * PI / 180.0f);
-    m_rot(X, tilt->x, tilt->rx * PI / 180.0f);
+    m_rot(Z, tilt->z, v_rad(tilt->rz));
+    m_rot(X, tilt->x, v_rad(tilt->rx));
     m_mult(M, Z, X);
     m_vxfm(h, M, g);
 

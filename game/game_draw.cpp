@@ -1,14 +1,24 @@
 #include <GL/gl.h>
 #include <math.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include <SDL.h>
+
+#include "core/cmd.h"
+#include "core/common.h"
 #include "core/config.h"
 #include "core/solid.h"
 #include "core/vec3.h"
 #include "game/game_client.h"
 #include "game/game_draw.h"
+#include "game/game_proxy.h"
+#include "game/game_server.h"
+#include "game/level.h"
 #include "presentation/back.h"
 #include "presentation/ball.h"
 #include "presentation/geom.h"
+#include "presentation/image.h"
 #include "presentation/item.h"
 #include "presentation/part.h"
 #include "presentation/solid_gl.h"
@@ -295,14 +305,12 @@ void game_draw_fore(int pose, const float *M, int d, float t)
 
     glPushMatrix();
     {
-        // 1, 2.
         game_draw_tilt(d);
         draw_clip_planes(d);
 
         if (d < 0)
             glEnable(GL_CLIP_PLANE0);
 
-        // 3 to 5.
         switch (pose)
         {
         case POSE_NONE:
@@ -322,10 +330,8 @@ void game_draw_fore(int pose, const float *M, int d, float t)
             break;
         }
 
-        // 6.
         draw_tail(c, M, t);
 
-        // 7.
         if (d < 0)
             glDisable(GL_CLIP_PLANE0);
     }
@@ -412,7 +418,6 @@ void game_draw(int pose, float t)
 {
     const client_record *c = game_client_get();
 
-    // 1, 2.
     const float fov = draw_fov(c);
 
     if (!c->loaded)
@@ -428,32 +433,27 @@ void game_draw(int pose, float t)
     };
     float M[16], N[16], X[16];
 
-    // 3.
     video_push_persp(fov, 0.1f, 512.0f);
     glPushMatrix();
     {
-        // 4.
+        // The camera's basis, and the one mirrored in the floor plane.
         m_view(M, c->view_c, c->view_p, up);
         m_view(N, c->view_c, mirror_p, up);
 
-        // 5.
+        // The eye stands its distance back from the point it looks at.
         glTranslatef(0.0f, 0.0f, -sqrtf(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]));
         m_xps(X, M);
         glMultMatrixf(X);
         glTranslatef(-c->view_c[0], -c->view_c[1], -c->view_c[2]);
 
-        // 6.
         if (c->reflective && reflection)
             draw_mirrored(pose, N, t);
 
-        // 7, 8.
         game_draw_light();
         draw_back_and_mirrors(pose, c->reflective, reflection, t);
 
-        // 9.
         game_draw_fore(pose, M, 1, t);
     }
-    // 10.
     glPopMatrix();
     video_pop_matrix();
 
@@ -482,4 +482,36 @@ void game_draw_objects_free(void)
     ball_free();
     shad_free();
     part_free();
+}
+
+void level_snap(int i, const char *dir)
+{
+    const char  *file = level_file(i);
+    game_command cmd;
+    char        *path;
+
+    if (!file || !dir)
+        return;
+
+    // The level file's base name can be as long as its path.
+    if (!(path = concat_string(dir, "/", base_name(file, ".sol"), ".png", (char *) NULL)))
+        return;
+
+    if (game_client_init(file))
+    {
+        // The goal shows open, the view is the level's first view point.
+        memset(&cmd, 0, sizeof (cmd));
+        cmd.type = CMD_GOAL_OPEN;
+        game_proxy_enq(&cmd);
+
+        video_clear();
+        game_set_fly(1.0f, game_client_file());
+        game_kill_fade();
+        game_client_step(NULL);
+
+        game_draw(POSE_LEVEL, 0.0f);
+        SDL_GL_SwapBuffers();
+        image_snap(path);
+    }
+    free(path);
 }

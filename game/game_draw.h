@@ -35,6 +35,11 @@ void game_draw_light(void);
 // The level's mirror surfaces, under the tilt.
 void game_refl_all(void);
 
+// Cheat mode's level snapshots: draws level i of the current set alone from
+// its first view point, with its goal open, and saves the frame into dir as
+// a PNG named after the level file. Nothing for a level that does not load.
+void level_snap(int i, const char *dir);
+
 // The GL objects every scene shares, made once per GL context by whoever
 // owns the context (the null screen, the viewer, the tests): particles,
 // shadow, ball, items and the goal, jump and switch beams, built with the

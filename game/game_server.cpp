@@ -12,9 +12,6 @@
 #include "game/game_proxy.h"
 #include "game/game_server.h"
 
-#define DEG_TO_RAD (3.1415927f / 180.0f)
-#define RAD_TO_DEG (180.0f / 3.1415927f)
-
 #define TILT_MAX   20.0f            // degrees at full input scale
 #define ROT_MAX    10.0f            // rotation rate at full input scale
 #define INPUT_MAX  32767
@@ -520,13 +517,13 @@ static void game_update_view(float dt)
     float (*e)[3] = srv.view_e;
     float d[3];
 
-    // 1. The target sinks to the ball's centre half-way through a jump.
+    // The target sinks to the ball's centre half-way through a jump.
     const float ck = srv.jump_b ? srv.view_dc * fabsf(srv.jump_dt - 0.5f) * 2.0f : srv.view_dc;
 
-    // 2.
+    // The camera's velocity opposes the ball's across the floor.
     v_set(srv.view_v, -v[0], 0.0f, -v[2]);
 
-    // 3. Undo the top-down arrangement, but only when the basis really is
+    // Undo the top-down arrangement, but only when the basis really is
     // top-down: a new level starts with the upright basis of its fly-in.
     if (srv.view_prev == CAMERA_TOP_DOWN && fabsf(e[1][1]) < fabsf(e[2][1]))
     {
@@ -537,10 +534,9 @@ static void game_update_view(float dt)
             srv.view_p[i] = p[i] + e[1][i] * srv.view_dp + e[2][i] * srv.view_dz;
     }
 
-    // 4.
     srv.view_prev = c;
 
-    // 5. The view direction by mode.
+    // The view direction by mode.
     v_cpy(d, e[2]);
 
     switch (c)
@@ -567,26 +563,26 @@ static void game_update_view(float dt)
 
     case CAMERA_MANUAL:
     case CAMERA_TOP_DOWN:
-        v_set(d, sinf(srv.view_a * DEG_TO_RAD), 0.0f, cosf(srv.view_a * DEG_TO_RAD));
+        v_set(d, sinf(srv.view_a * V_DEG_TO_RAD), 0.0f, cosf(srv.view_a * V_DEG_TO_RAD));
         break;
     }
 
-    // 6. The rotation input turns the direction about the vertical.
+    // The rotation input turns the direction about the vertical.
     if (srv.input_current.r != 0)
     {
         const float Y[3] = { 0.0f, 1.0f, 0.0f };
         const float R = (float) srv.input_current.r * ROT_MAX / (float) INPUT_MAX;
         float M[16], t[3];
 
-        m_rot(M, Y, dt * R * 90.0f * DEG_TO_RAD);
+        m_rot(M, Y, dt * R * 90.0f * V_DEG_TO_RAD);
         m_vxfm(t, M, d);
         v_cpy(d, t);
     }
 
-    // 7. A direction with no heading keeps the heading of the last tick.
+    // A direction with no heading keeps the heading of the last tick.
     view_orient(e, d);
 
-    // 8. The camera draws back from a ball coming towards it.
+    // The camera draws back from a ball coming towards it.
     const float ev = e[2][0] * srv.view_v[0] + e[2][1] * srv.view_v[1] + e[2][2] * srv.view_v[2];
 
     srv.view_k = srv.view_k + dt * (ev / 10.0f + 1.0f - srv.view_k);
@@ -594,17 +590,16 @@ static void game_update_view(float dt)
     if (srv.view_k < 0.5f)
         srv.view_k = 0.5f;
 
-    // 9, 10.
+    // The eye behind and above the ball, the target above its centre.
     for (int i = 0; i < 3; i++)
     {
         srv.view_p[i] = p[i] + e[1][i] * (srv.view_k * srv.view_dp) + e[2][i] * (srv.view_k * srv.view_dz);
         srv.view_c[i] = p[i] + e[1][i] * ck;
     }
 
-    // 11.
-    srv.view_a = atan2f(e[2][0], e[2][2]) * RAD_TO_DEG;
+    srv.view_a = atan2f(e[2][0], e[2][2]) * V_RAD_TO_DEG;
 
-    // 12. Straight down, with the old view direction as the up axis.
+    // Straight down, with the old view direction as the up axis.
     if (c == CAMERA_TOP_DOWN)
     {
         v_set(e[1], -e[2][0], -e[2][1], -e[2][2]);
@@ -613,7 +608,6 @@ static void game_update_view(float dt)
         v_set(srv.view_p, p[0], p[1] + 1.5f * srv.view_dz, p[2]);
     }
 
-    // 13.
     game_cmd_updview();
 }
 

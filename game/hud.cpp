@@ -10,7 +10,6 @@
 #include "presentation/gui.h"
 #include "presentation/video.h"
 
-#define HUD_CLOCK_MAX 599999        // 99:59.99, the most the clock's digits show
 #define HUD_VIEW_TIME 2.0f          // seconds the camera-mode label stays
 
 static struct
@@ -125,8 +124,8 @@ static void update_clock(int pulse)
     int old   = gui_value(hud.time_id);
 
     // A clock counting up for long would outrun the digits.
-    if (clock > HUD_CLOCK_MAX)
-        clock = HUD_CLOCK_MAX;
+    if (clock > GUI_CLOCK_MAX)
+        clock = GUI_CLOCK_MAX;
 
     if (clock == old)
         return;

@@ -158,8 +158,6 @@ int level_load(const char *path, level_record *level)
     return 1;
 }
 
-/*---------------------------------------------------------------------------*/
-
 int level_score_update(int i, int time, int coins, int *time_rank, int *goal_rank, int *coin_rank)
 {
     level_record *level = get_level(i);
@@ -188,8 +186,6 @@ void level_rename_player(int i, int time_rank, int goal_rank, int coin_rank, con
         score_rename(&level->coin_hs, coin_rank, name);
     }
 }
-
-/*---------------------------------------------------------------------------*/
 
 int level_exists(int i)
 {

@@ -4,7 +4,6 @@
 
 #include "core/config.h"
 #include "game/demo.h"
-#include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/game_server.h"
 #include "game/level.h"
@@ -52,8 +51,6 @@ static const progress_state initial = {
 };
 
 static progress_state state = initial;
-
-/*---------------------------------------------------------------------------*/
 
 // A new game starts from nothing of the last one.
 void progress_init(int mode)
@@ -138,7 +135,7 @@ void progress_step(void)
 {
     if (state.goal > 0)
     {
-        state.goal = state.goal_i - curr_coins();
+        state.goal = state.goal_i - demo_client()->coins();
 
         if (state.goal <= 0)
         {
@@ -222,10 +219,11 @@ static void stat_lost(void)
 void progress_stat(int s)
 {
     const int limit = level_time(state.level);
+    const int clock = demo_client()->clock();
 
     state.status = s;
-    state.coins  = curr_coins();
-    state.timer  = limit ? limit - curr_clock() : curr_clock();
+    state.coins  = demo_client()->coins();
+    state.timer  = limit ? limit - clock : clock;
 
     switch (s)
     {
@@ -286,8 +284,6 @@ int progress_replay(const char *path)
     state.replay = 1;
     return 1;
 }
-
-/*---------------------------------------------------------------------------*/
 
 int progress_same_avail(void)
 {

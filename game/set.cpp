@@ -11,14 +11,6 @@
 #include "core/dir.h"
 #include "core/fs.h"
 #include "core/text.h"
-#include "game/game_client.h"
-#include "game/game_draw.h"
-#include "game/game_proxy.h"
-#include "game/game_server.h"
-#include "presentation/image.h"
-#include "presentation/video.h"
-
-#include <SDL.h>
 
 #define SCORE_DIR "Scores"
 
@@ -35,8 +27,6 @@ static struct
 } state;
 
 static void store_unsaved(void);
-
-/*---------------------------------------------------------------------------*/
 
 static set_record *set_get(int i)
 {
@@ -314,8 +304,6 @@ void set_quit(void)
     memset(&state, 0, sizeof (state));
 }
 
-/*---------------------------------------------------------------------------*/
-
 static const char *roman[SET_LEVEL_MAX] = {
     "I",   "II",   "III",   "IV",   "V",
     "VI",  "VII",  "VIII",  "IX",   "X",
@@ -461,8 +449,6 @@ void set_goto(int i)
     fs_close(fh);
 }
 
-/*---------------------------------------------------------------------------*/
-
 static void put_score(fs_file fh, const score_table *table)
 {
     for (int slot = 0; slot < SCORE_SHOWN; slot++)
@@ -559,42 +545,6 @@ void set_rename_player(int coin_rank, int time_rank, const char *name)
         score_rename(&set->time_hs, time_rank, name);
     }
 }
-
-/*---------------------------------------------------------------------------*/
-
-void level_snap(int i, const char *dir)
-{
-    level_record *level = get_level(i);
-    game_command  cmd;
-    char         *path;
-
-    if (!level || !dir)
-        return;
-
-    // The level file's base name can be as long as its path.
-    if (!(path = concat_string(dir, "/", base_name(level->file, ".sol"), ".png", (char *) NULL)))
-        return;
-
-    if (game_client_init(level->file))
-    {
-        // The goal shows open, the view is the level's first view point.
-        memset(&cmd, 0, sizeof (cmd));
-        cmd.type = CMD_GOAL_OPEN;
-        game_proxy_enq(&cmd);
-
-        video_clear();
-        game_set_fly(1.0f, game_client_file());
-        game_kill_fade();
-        game_client_step(NULL);
-
-        game_draw(POSE_LEVEL, 0.0f);
-        SDL_GL_SwapBuffers();
-        image_snap(path);
-    }
-    free(path);
-}
-
-/*---------------------------------------------------------------------------*/
 
 int set_exists(int i)
 {

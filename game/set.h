@@ -59,10 +59,6 @@ void set_cheat(void);
 int  set_score_update(int time, int coins, int *coin_rank, int *time_rank);
 void set_rename_player(int coin_rank, int time_rank, const char *name);
 
-// Cheat mode: renders level i of the current set into dir as a PNG named
-// after the level file.
-void level_snap(int i, const char *dir);
-
 // Queries by set index; an invalid index gives null or 0.
 int                set_exists(int i);
 const char        *set_id(int i);

@@ -31,27 +31,31 @@ struct voice
     voice *next;         // next voice in the sound list
 };
 
-// Shared with the audio thread: changed on the main thread only under the
-// audio lock.
-static voice *music;                    // the playing music, or null
-static voice *queue;                    // music that replaces it once faded out
-static voice *voices;                   // sound effects, newest first
-static float  sound_vol = 1.0f;         // sound volume setting / 10
-static float  music_vol = 1.0f;         // music volume setting / 10
+// Everything the mixer holds; audio_init resets it whole.
+struct audio_record
+{
+    // Shared with the audio thread: changed on the main thread only under
+    // the audio lock.
+    voice *music     = nullptr;         // the playing music, or null
+    voice *queue     = nullptr;         // music that replaces it once faded out
+    voice *voices    = nullptr;         // sound effects, newest first
+    float  sound_vol = 1.0f;            // sound volume setting / 10
+    float  music_vol = 1.0f;            // music volume setting / 10
 
-// Written only by audio_init, before the audio thread starts.
-static Sint16       *buffer;            // decode scratch space
-static int           buffer_len;        // its size in bytes
-static SDL_AudioSpec spec;
-static int           audio_state;       // 1 while the device is open
+    // Written only by audio_init, before the audio thread starts.
+    Sint16       *buffer     = nullptr; // decode scratch space
+    int           buffer_len = 0;       // its size in bytes
+    SDL_AudioSpec spec       = {};
+    int           open       = 0;       // 1 while the device is open
 
-// Main thread only: files that were there but could not be played, named
-// once on the error stream since the mixer started.
-static std::set<std::string> reported;
+    // Main thread only: files that were there but could not be played,
+    // named once on the error stream since the mixer started.
+    std::set<std::string> reported;
+};
+
+static audio_record audio;
 
 static ov_callbacks callbacks = { fs_ov_read, fs_ov_seek, fs_ov_close, fs_ov_tell };
-
-/*---------------------------------------------------------------------------*/
 
 // Gains come from callers and from replay files: anything that is not a
 // number between 0 and 1 is brought into that range, NaN to silence.
@@ -80,13 +84,11 @@ static int add_sample(int out, int k)
     return s < -32768 ? -32768 : (s > 32767 ? 32767 : s);
 }
 
-/*---------------------------------------------------------------------------*/
-
 // A missing file is no fault (a level may name no music), but one that is
 // there and cannot be played would be silent without a word.
 static void voice_report(const char *name)
 {
-    if (name && reported.insert(name).second)
+    if (name && audio.reported.insert(name).second)
         fprintf(stderr, "Failure to load sound file '%s'\n", name);
 }
 
@@ -146,8 +148,8 @@ static int voice_step(voice *V, Sint16 *out, int len, float volume)
     while (want > 0)
     {
         int  bitstream;
-        long n = ov_read(&V->vf, (char *) buffer, want < buffer_len ? want : buffer_len,
-                         0, 2, 1, &bitstream);
+        long n = ov_read(&V->vf, (char *) audio.buffer,
+                         want < audio.buffer_len ? want : audio.buffer_len, 0, 2, 1, &bitstream);
 
         // A hole in a damaged stream loses some samples; what follows plays.
         if (n == OV_HOLE)
@@ -159,7 +161,7 @@ static int voice_step(voice *V, Sint16 *out, int len, float volume)
                 for (long i = 0; i < n / 2; i++, p += 2)
                 {
                     float g = volume * amp;
-                    int   k = (int) (buffer[i] * g);
+                    int   k = (int) (audio.buffer[i] * g);
 
                     out[p + 0] = (Sint16) add_sample(out[p + 0], k);
                     out[p + 1] = (Sint16) add_sample(out[p + 1], k);
@@ -170,8 +172,8 @@ static int voice_step(voice *V, Sint16 *out, int len, float volume)
                 {
                     float g = volume * amp;
 
-                    out[p + 0] = (Sint16) add_sample(out[p + 0], (int) (buffer[i * 2 + 0] * g));
-                    out[p + 1] = (Sint16) add_sample(out[p + 1], (int) (buffer[i * 2 + 1] * g));
+                    out[p + 0] = (Sint16) add_sample(out[p + 0], (int) (audio.buffer[i * 2 + 0] * g));
+                    out[p + 1] = (Sint16) add_sample(out[p + 1], (int) (audio.buffer[i * 2 + 1] * g));
                     amp = clamp_gain(amp + V->damp);
                 }
 
@@ -201,23 +203,23 @@ void audio_step(void *data, Uint8 *stream, int len)
 
     memset(stream, 0, (size_t) len);
 
-    if (music)
+    if (audio.music)
     {
-        voice_step(music, out, len, music_vol);
+        voice_step(audio.music, out, len, audio.music_vol);
 
-        if (music->amp <= 0.0f && music->damp < 0.0f && queue)
+        if (audio.music->amp <= 0.0f && audio.music->damp < 0.0f && audio.queue)
         {
-            voice_free(music);
-            music = queue;
-            queue = NULL;
+            voice_free(audio.music);
+            audio.music = audio.queue;
+            audio.queue = NULL;
         }
     }
 
-    for (link = &voices; *link; )
+    for (link = &audio.voices; *link; )
     {
         voice *V = *link;
 
-        if (V->play && voice_step(V, out, len, sound_vol))
+        if (V->play && voice_step(V, out, len, audio.sound_vol))
         {
             *link = V->next;
             voice_free(V);
@@ -227,8 +229,6 @@ void audio_step(void *data, Uint8 *stream, int len)
     }
 }
 
-/*---------------------------------------------------------------------------*/
-
 void audio_init(void)
 {
     int frames = config_get_d(CONFIG_AUDIO_BUFF);
@@ -236,25 +236,26 @@ void audio_init(void)
     if (frames < AUDIO_BUFF_MIN) frames = AUDIO_BUFF_MIN;
     if (frames > AUDIO_BUFF_MAX) frames = AUDIO_BUFF_MAX;
 
-    audio_state = 0;
-    reported.clear();
+    // Starting again lets go of what the mixer held before.
+    audio_free();
+    audio = audio_record();
 
-    spec.freq     = AUDIO_RATE;
-    spec.format   = AUDIO_S16SYS;
-    spec.channels = 2;
-    spec.samples  = (Uint16) frames;
-    spec.callback = audio_step;
-    spec.userdata = NULL;
+    audio.spec.freq     = AUDIO_RATE;
+    audio.spec.format   = AUDIO_S16SYS;
+    audio.spec.channels = 2;
+    audio.spec.samples  = (Uint16) frames;
+    audio.spec.callback = audio_step;
+    audio.spec.userdata = NULL;
 
     // Decoding is bounded by this buffer, not by the length SDL asks for,
     // so a device buffer of another size costs only more decoding calls.
-    buffer_len = frames * 4;
+    audio.buffer_len = frames * 4;
 
-    if ((buffer = (Sint16 *) malloc((size_t) buffer_len)))
+    if ((audio.buffer = (Sint16 *) malloc((size_t) audio.buffer_len)))
     {
-        if (SDL_OpenAudio(&spec, NULL) == 0)
+        if (SDL_OpenAudio(&audio.spec, NULL) == 0)
         {
-            audio_state = 1;
+            audio.open = 1;
             SDL_PauseAudio(0);
         }
         else
@@ -267,24 +268,24 @@ void audio_init(void)
 
 void audio_free(void)
 {
-    if (audio_state)
+    if (audio.open)
         SDL_CloseAudio();
-    audio_state = 0;
+    audio.open = 0;
 
     // With the device closed no callback runs: the streams can go.
-    while (voices)
+    while (audio.voices)
     {
-        voice *V = voices;
-        voices = V->next;
+        voice *V = audio.voices;
+        audio.voices = V->next;
         voice_free(V);
     }
-    if (music) voice_free(music);
-    if (queue) voice_free(queue);
-    music = queue = NULL;
+    if (audio.music) voice_free(audio.music);
+    if (audio.queue) voice_free(audio.queue);
+    audio.music = audio.queue = NULL;
 
-    free(buffer);
-    buffer     = NULL;
-    buffer_len = 0;
+    free(audio.buffer);
+    audio.buffer     = NULL;
+    audio.buffer_len = 0;
 }
 
 void audio_volume(int s, int m)
@@ -294,8 +295,8 @@ void audio_volume(int s, int m)
     m = m < 0 ? 0 : (m > 10 ? 10 : m);
 
     SDL_LockAudio();
-    sound_vol = (float) s / 10.0f;
-    music_vol = (float) m / 10.0f;
+    audio.sound_vol = (float) s / 10.0f;
+    audio.music_vol = (float) m / 10.0f;
     SDL_UnlockAudio();
 }
 
@@ -303,11 +304,11 @@ void audio_play(const char *name, float a)
 {
     voice *V;
 
-    if (!audio_state)
+    if (!audio.open)
         return;
 
     SDL_LockAudio();
-    for (V = voices; V; V = V->next)
+    for (V = audio.voices; V; V = V->next)
         if (same_name(V->name, name))
         {
             if (V->play)
@@ -322,50 +323,48 @@ void audio_play(const char *name, float a)
     if ((V = voice_init(name, a)))
     {
         SDL_LockAudio();
-        V->next = voices;
-        voices  = V;
+        V->next = audio.voices;
+        audio.voices = V;
         SDL_UnlockAudio();
     }
 }
-
-/*---------------------------------------------------------------------------*/
 
 // The helpers below expect the audio lock to be held.
 
 static void music_stop(void)
 {
-    if (music)
-        voice_free(music);
-    music = NULL;
+    if (audio.music)
+        voice_free(audio.music);
+    audio.music = NULL;
 }
 
 static void music_queue(const char *name, float t)
 {
-    if (queue)
-        voice_free(queue);
+    if (audio.queue)
+        voice_free(audio.queue);
 
-    if ((queue = voice_init(name, 0.0f)))
+    if ((audio.queue = voice_init(name, 0.0f)))
     {
-        queue->loop = 1;
+        audio.queue->loop = 1;
 
         // Without a fade-in time the piece comes in at full gain: left
         // silent it would never be heard.
         if (t > 0.0f)
-            queue->damp = fade_rate(t);
+            audio.queue->damp = fade_rate(t);
         else
-            queue->amp = 1.0f;
+            audio.queue->amp = 1.0f;
     }
 }
 
 static void music_fade(float t, float sign)
 {
-    if (music)
-        music->damp = sign * fade_rate(t);
+    if (audio.music)
+        audio.music->damp = sign * fade_rate(t);
 }
 
 void audio_music_stop(void)
 {
-    if (!audio_state)
+    if (!audio.open)
         return;
 
     SDL_LockAudio();
@@ -375,19 +374,19 @@ void audio_music_stop(void)
 
 void audio_music_play(const char *name)
 {
-    if (!audio_state)
+    if (!audio.open)
         return;
 
     SDL_LockAudio();
     music_stop();
-    if ((music = voice_init(name, 0.0f)))
-        music->loop = 1;
+    if ((audio.music = voice_init(name, 0.0f)))
+        audio.music->loop = 1;
     SDL_UnlockAudio();
 }
 
 void audio_music_queue(const char *name, float t)
 {
-    if (!audio_state)
+    if (!audio.open)
         return;
 
     SDL_LockAudio();
@@ -411,33 +410,33 @@ void audio_music_fade_out(float t)
 
 void audio_music_fade_to(const char *name, float t)
 {
-    if (!audio_state)
+    if (!audio.open)
         return;
 
     SDL_LockAudio();
 
-    if (music && !same_name(music->name, name))
+    if (audio.music && !same_name(audio.music->name, name))
     {
         music_fade(t, -1.0f);
         music_queue(name, t);
     }
-    else if (music)
+    else if (audio.music)
     {
-        if (queue)
-            voice_free(queue);
-        queue = NULL;
+        if (audio.queue)
+            voice_free(audio.queue);
+        audio.queue = NULL;
         music_fade(t, +1.0f);
     }
     else
     {
         // A piece left queued when the music was stopped would otherwise
         // come in at the next fade-out of this one.
-        if (queue)
-            voice_free(queue);
-        queue = NULL;
+        if (audio.queue)
+            voice_free(audio.queue);
+        audio.queue = NULL;
 
-        if ((music = voice_init(name, 0.0f)))
-            music->loop = 1;
+        if ((audio.music = voice_init(name, 0.0f)))
+            audio.music->loop = 1;
         music_fade(t, +1.0f);
     }
 

@@ -4,18 +4,21 @@
 #include <math.h>
 
 #include "core/config.h"
+#include "core/vec3.h"
 #include "presentation/image.h"
 #include "presentation/video.h"
 
-#define PI 3.14159265358979f
-
-static unsigned int back_list;      // the sphere, 0 when none is loaded
-static unsigned int back_text;      // its texture, 0 when none
+// The sphere of the last back_init; back_free clears it whole.
+static struct
+{
+    unsigned int list;              // the sphere, 0 when none is loaded
+    unsigned int text;              // its texture, 0 when none
+} back;
 
 static void back_vertex(int j, int k, int n, int m)
 {
-    float theta = 2.0f * PI * j / n;
-    float phi   = ((float) k / m - 0.5f) * PI;
+    float theta = 2.0f * V_PI * j / n;
+    float phi   = ((float) k / m - 0.5f) * V_PI;
 
     glTexCoord2f((float) j / n, 1.0f - (float) k / m);
     glVertex3f(sinf(theta) * cosf(phi),
@@ -30,14 +33,14 @@ void back_init(const char *image, int b)
 
     back_free();
 
-    if (image && (back_text = make_image_from_file(image)))
+    if (image && (back.text = make_image_from_file(image)))
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
 
-    back_list = glGenLists(1);
+    back.list = glGenLists(1);
 
-    glNewList(back_list, GL_COMPILE);
+    glNewList(back.list, GL_COMPILE);
     {
-        glBindTexture(GL_TEXTURE_2D, back_text);
+        glBindTexture(GL_TEXTURE_2D, back.text);
         glColor3f(1.0f, 1.0f, 1.0f);
 
         for (int k = 1; k <= m; k++)
@@ -61,13 +64,13 @@ void back_init(const char *image, int b)
 
 void back_free(void)
 {
-    if (back_list && glIsList(back_list))
-        glDeleteLists(back_list, 1);
-    if (back_text && glIsTexture(back_text))
-        glDeleteTextures(1, &back_text);
+    if (back.list && glIsList(back.list))
+        glDeleteLists(back.list, 1);
+    if (back.text && glIsTexture(back.text))
+        glDeleteTextures(1, &back.text);
 
-    back_list = 0;
-    back_text = 0;
+    back.list = 0;
+    back.text = 0;
 }
 
 void back_draw(float t)
@@ -81,8 +84,8 @@ void back_draw(float t)
         glRotatef(180.0f * sinf(t / 12.0f), 0.0f, 0.0f, 1.0f);
         glRotatef(90.0f + 60.0f * sinf(t / 10.0f), 1.0f, 0.0f, 0.0f);
 
-        if (back_list)
-            glCallList(back_list);
+        if (back.list)
+            glCallList(back.list);
 
         glDepthMask(GL_TRUE);
         glEnable(GL_LIGHTING);

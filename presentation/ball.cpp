@@ -19,9 +19,13 @@ struct ball_layer
     sol_file file;                  // its level record with GL objects
 };
 
-static ball_layer inner;
-static ball_layer solid;
-static ball_layer outer;
+// The layers of the ball model; ball_init resets them whole.
+static struct
+{
+    ball_layer inner;
+    ball_layer solid;
+    ball_layer outer;
+} ball;
 
 int ball_opts(const sol_file *fp, float *alpha)
 {
@@ -70,20 +74,18 @@ void ball_init(void)
     const char *name = config_get_s(CONFIG_BALL_FILE);
     std::string base = name ? name : "";
 
-    for (ball_layer *L : { &solid, &inner, &outer })
-    {
-        L->flags = 0;
+    ball = {};
+    for (ball_layer *L : { &ball.solid, &ball.inner, &ball.outer })
         L->alpha = 1.0f;
-    }
 
-    layer_load(&solid, base + "-solid.sol", k);
-    layer_load(&inner, base + "-inner.sol", k);
-    layer_load(&outer, base + "-outer.sol", k);
+    layer_load(&ball.solid, base + "-solid.sol", k);
+    layer_load(&ball.inner, base + "-inner.sol", k);
+    layer_load(&ball.outer, base + "-outer.sol", k);
 }
 
 void ball_free(void)
 {
-    for (ball_layer *L : { &outer, &inner, &solid })
+    for (ball_layer *L : { &ball.outer, &ball.inner, &ball.solid })
     {
         if (L->has)
             sol_free_gl(&L->file);
@@ -192,12 +194,12 @@ static void layer_around(const ball_layer *L, A draw_layer, B draw_inside)
 
 static void ball_pass_inner(const ball_frame &f)
 {
-    layer_around(&inner, [&]() { shell_draw(&inner, f); }, []() {});
+    layer_around(&ball.inner, [&]() { shell_draw(&ball.inner, f); }, []() {});
 }
 
 static void ball_pass_solid(const ball_frame &f)
 {
-    layer_around(&solid, [&]() { layer_draw(&solid, f.B, f.BM, 1, f.t); },
+    layer_around(&ball.solid, [&]() { layer_draw(&ball.solid, f.B, f.BM, 1, f.t); },
                          [&]() { ball_pass_inner(f); });
 }
 
@@ -217,6 +219,6 @@ void ball_draw(const float *B, const float *P, const float *M, float t)
         f.PM = PM;
     }
 
-    layer_around(&outer, [&]() { shell_draw(&outer, f); },
+    layer_around(&ball.outer, [&]() { shell_draw(&ball.outer, f); },
                          [&]() { ball_pass_solid(f); });
 }

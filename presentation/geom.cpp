@@ -4,16 +4,20 @@
 #include <math.h>
 
 #include "core/config.h"
+#include "core/vec3.h"
 #include "presentation/image.h"
 
-#define PI 3.14159265358979f
-
-static unsigned int shad_text;      // "png/shadow.png", 0 when it does not load
-static unsigned int goal_list;      // the goal beam
-static unsigned int jump_list;      // first of two: jump beam idle, pending
-static unsigned int swch_list;      // first of four: off, off and inside, on, on and inside
-static unsigned int flag_list;
-static unsigned int mark_list;
+// The objects of this module, each made by its own init and freed by its
+// own free; a name of 0 is an object not made or already freed.
+static struct
+{
+    unsigned int shad_text;         // "png/shadow.png", 0 when it does not load
+    unsigned int goal_list;         // the goal beam
+    unsigned int jump_list;         // first of two: jump beam idle, pending
+    unsigned int swch_list;         // first of four: off, off and inside, on, on and inside
+    unsigned int flag_list;
+    unsigned int mark_list;
+} geom;
 
 // Bottom and top colour of each switch list.
 static const float swch_colors[8][4] = {
@@ -39,15 +43,15 @@ static int shadow_clipped(void)
 
 void shad_init(void)
 {
-    shad_text = make_image_from_file("png/shadow.png");
+    geom.shad_text = make_image_from_file("png/shadow.png");
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void shad_free(void)
 {
-    if (shad_text && glIsTexture(shad_text))
-        glDeleteTextures(1, &shad_text);
-    shad_text = 0;
+    if (geom.shad_text && glIsTexture(geom.shad_text))
+        glDeleteTextures(1, &geom.shad_text);
+    geom.shad_text = 0;
 }
 
 void shad_draw_set(const float *p, float r)
@@ -56,7 +60,7 @@ void shad_draw_set(const float *p, float r)
 
     glMatrixMode(GL_TEXTURE);
     {
-        glBindTexture(GL_TEXTURE_2D, shad_text);
+        glBindTexture(GL_TEXTURE_2D, geom.shad_text);
         glLoadIdentity();
         glTranslatef(0.5f - k * p[0], 0.5f - k * p[2], 0.0f);
         glScalef(k, k, 1.0f);
@@ -92,7 +96,7 @@ static void beam_list(unsigned int list, int n, float height,
         glBegin(GL_QUAD_STRIP);
         for (int j = 0; j <= n; j++)
         {
-            float a = j * 2.0f * PI / n;
+            float a = j * 2.0f * V_PI / n;
             float x = cosf(a);
             float z = sinf(a);
 
@@ -122,57 +126,57 @@ static void beam_free(unsigned int *list, int count)
 
 void goal_init(int b)
 {
-    goal_list = glGenLists(1);
-    beam_list(goal_list, beam_segments(b), 3.0f, goal_colors[0], goal_colors[1]);
+    geom.goal_list = glGenLists(1);
+    beam_list(geom.goal_list, beam_segments(b), 3.0f, goal_colors[0], goal_colors[1]);
 }
 
 void jump_init(int b)
 {
-    jump_list = glGenLists(2);
+    geom.jump_list = glGenLists(2);
     for (int i = 0; i < 2; i++)
-        beam_list(jump_list + i, beam_segments(b), 2.0f,
+        beam_list(geom.jump_list + i, beam_segments(b), 2.0f,
                   jump_colors[2 * i], jump_colors[2 * i + 1]);
 }
 
 void swch_init(int b)
 {
-    swch_list = glGenLists(4);
+    geom.swch_list = glGenLists(4);
     for (int i = 0; i < 4; i++)
-        beam_list(swch_list + i, beam_segments(b), 2.0f,
+        beam_list(geom.swch_list + i, beam_segments(b), 2.0f,
                   swch_colors[2 * i], swch_colors[2 * i + 1]);
 }
 
-void goal_free(void) { beam_free(&goal_list, 1); }
-void jump_free(void) { beam_free(&jump_list, 2); }
-void swch_free(void) { beam_free(&swch_list, 4); }
+void goal_free(void) { beam_free(&geom.goal_list, 1); }
+void jump_free(void) { beam_free(&geom.jump_list, 2); }
+void swch_free(void) { beam_free(&geom.swch_list, 4); }
 
 void goal_draw(void)
 {
-    if (goal_list)
-        glCallList(goal_list);
+    if (geom.goal_list)
+        glCallList(geom.goal_list);
 }
 
 // The states come from level files and commands: anything non-zero is on,
 // so the call never strays into another module's lists.
 void jump_draw(int i)
 {
-    if (jump_list)
-        glCallList(jump_list + (i ? 1 : 0));
+    if (geom.jump_list)
+        glCallList(geom.jump_list + (i ? 1 : 0));
 }
 
 void swch_draw(int f, int e)
 {
-    if (swch_list)
-        glCallList(swch_list + 2 * (f ? 1 : 0) + (e ? 1 : 0));
+    if (geom.swch_list)
+        glCallList(geom.swch_list + 2 * (f ? 1 : 0) + (e ? 1 : 0));
 }
 
 void flag_init(int b)
 {
     int n = b ? 8 : 4;
 
-    flag_list = glGenLists(1);
+    geom.flag_list = glGenLists(1);
 
-    glNewList(flag_list, GL_COMPILE);
+    glNewList(geom.flag_list, GL_COMPILE);
     {
         glEnable(GL_COLOR_MATERIAL);
         glDisable(GL_LIGHTING);
@@ -182,7 +186,7 @@ void flag_init(int b)
             glBegin(GL_QUAD_STRIP);
             for (int i = 0; i <= n; i++)
             {
-                float a = i * 2.0f * PI / n;
+                float a = i * 2.0f * V_PI / n;
                 float x = 0.01f * cosf(a);
                 float z = 0.01f * sinf(a);
 
@@ -213,15 +217,15 @@ void flag_init(int b)
     glEndList();
 }
 
-void flag_free(void) { beam_free(&flag_list, 1); }
+void flag_free(void) { beam_free(&geom.flag_list, 1); }
 
 void flag_draw(void)
 {
-    if (flag_list)
+    if (geom.flag_list)
     {
         // Colour material leaves its colour in the material: keep ours.
         glPushAttrib(GL_LIGHTING_BIT);
-        glCallList(flag_list);
+        glCallList(geom.flag_list);
         glPopAttrib();
     }
 }
@@ -230,16 +234,16 @@ void mark_init(int b)
 {
     int n = b ? 32 : 16;
 
-    mark_list = glGenLists(1);
+    geom.mark_list = glGenLists(1);
 
-    glNewList(mark_list, GL_COMPILE);
+    glNewList(geom.mark_list, GL_COMPILE);
     {
         glBegin(GL_TRIANGLE_FAN);
         {
             glNormal3f(0.0f, 1.0f, 0.0f);
             for (int i = 0; i < n; i++)
             {
-                float a = -i * 2.0f * PI / n;
+                float a = -i * 2.0f * V_PI / n;
                 glVertex3f(cosf(a), 0.0f, sinf(a));
             }
         }
@@ -248,18 +252,18 @@ void mark_init(int b)
     glEndList();
 }
 
-void mark_free(void) { beam_free(&mark_list, 1); }
+void mark_free(void) { beam_free(&geom.mark_list, 1); }
 
 void mark_draw(void)
 {
-    if (mark_list)
+    if (geom.mark_list)
     {
         glPushAttrib(GL_LIGHTING_BIT);
         glEnable(GL_COLOR_MATERIAL);
         glDisable(GL_TEXTURE_2D);
         glDepthMask(GL_FALSE);
         {
-            glCallList(mark_list);
+            glCallList(geom.mark_list);
         }
         glDepthMask(GL_TRUE);
         glEnable(GL_TEXTURE_2D);

@@ -12,6 +12,7 @@
 
 #include "core/config.h"
 #include "core/fs.h"
+#include "core/vec3.h"
 #include "presentation/base_image.h"
 #include "presentation/gui.h"
 #include "presentation/gui_trace.h"
@@ -26,10 +27,6 @@
 
 #define STICK_THRESHOLD 16383       // stick values beyond this move the focus
 #define WRAP_STEPS (GUI_MAX_WIDGETS - 1)
-
-// The glyph table has one tens-of-minutes digit: 99:59.99 is the longest
-// time a clock can show.
-#define CLOCK_MAX 599999
 
 const float gui_wht[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
 const float gui_yel[4] = { 1.0f, 1.0f, 0.0f, 1.0f };
@@ -47,9 +44,20 @@ static const float back[4][4] = {
     { 1.0f, 0.7f, 0.3f, 0.8f },
 };
 
-// Everything one GL context owns; gui_init resets it whole.
-static struct
+// The pointer and the stick, which outlive GL contexts and screens: they
+// start with the program, the pointer at (0, 0) and both axes armed.
+struct gui_input
 {
+    int x_cache = 0, y_cache = 0;       // last pointer position given to gui_point
+    int xflag = 1, yflag = 1;           // 1 while an axis is armed to move the focus
+    int fresh = 1;                      // 1 while x_cache, y_cache may choose a widget
+};
+
+// Everything the GUI holds; gui_init resets it whole but for the input.
+struct gui_record
+{
+    gui_input input;
+
     widget_rec widget[GUI_MAX_WIDGETS];
     int active;                         // focused widget, 0 for none
     int radius;                         // corner radius in pixels
@@ -64,15 +72,17 @@ static struct
     GLuint digit_list[FONT_SIZES][GLYPHS];  // glyph lists, centred, yellow to red
     int    digit_w[FONT_SIZES][GLYPHS];     // glyph image sizes in pixels
     int    digit_h[FONT_SIZES][GLYPHS];
-} gui;
+};
 
-// The pointer and the stick outlive GL contexts and screens.
-static struct
+static gui_record gui;
+
+static void gui_reset(void)
 {
-    int x_cache, y_cache;               // last pointer position given to gui_point
-    int xflag, yflag;                   // 1 while an axis is armed to move the focus
-    int fresh;                          // 1 while x_cache, y_cache may choose a widget
-} input = { 0, 0, 1, 1, 1 };
+    const gui_input input = gui.input;
+
+    gui       = gui_record();
+    gui.input = input;
+}
 
 static int widget_live(int id)
 {
@@ -344,7 +354,7 @@ static GLuint rect_list(int w, int h, int mask)
     {
         for (int i = 0; i <= 8; i++)
         {
-            float a  = (float) i * (float) M_PI / 16.0f;
+            float a  = (float) i * V_PI / 16.0f;
             float X  = l + r - r * cosf(a);
             float Yt = (mask & GUI_CORNER_TOP_LEFT)    ? t - r + r * sinf(a) : t;
             float Yb = (mask & GUI_CORNER_BOTTOM_LEFT) ? b + r - r * sinf(a) : b;
@@ -354,7 +364,7 @@ static GLuint rect_list(int w, int h, int mask)
         }
         for (int i = 0; i <= 8; i++)
         {
-            float a  = (float) i * (float) M_PI / 16.0f;
+            float a  = (float) i * V_PI / 16.0f;
             float X  = rt - r + r * sinf(a);
             float Yt = (mask & GUI_CORNER_TOP_RIGHT)    ? t - r + r * cosf(a) : t;
             float Yb = (mask & GUI_CORNER_BOTTOM_RIGHT) ? b + r - r * cosf(a) : b;
@@ -392,7 +402,7 @@ void gui_init(void)
     if (s < 0)
         s = 0;
 
-    memset(&gui, 0, sizeof (gui));
+    gui_reset();
     gui.radius = s / 60;
 
     if (TTF_Init() != 0)
@@ -458,7 +468,7 @@ void gui_free(void)
         TTF_Quit();
 
     // Nothing that stays behind may name objects of the old context.
-    memset(&gui, 0, sizeof (gui));
+    gui_reset();
     gui_trace_print();
 }
 
@@ -1013,8 +1023,8 @@ static void paint_clock(const widget_rec *w)
 
     if (t < 0)
         return;
-    if (t > CLOCK_MAX)
-        t = CLOCK_MAX;
+    if (t > GUI_CLOCK_MAX)
+        t = GUI_CLOCK_MAX;
 
     glPushMatrix();
     glColor4fv(gui_wht);
@@ -1182,15 +1192,15 @@ int gui_point(int id, int x, int y)
 {
     if (x < 0 && y < 0)
     {
-        if (!input.fresh)
+        if (!gui.input.fresh)
             return 0;
 
-        x = input.x_cache;
-        y = input.y_cache;
+        x = gui.input.x_cache;
+        y = gui.input.y_cache;
     }
-    input.x_cache = x;
-    input.y_cache = y;
-    input.fresh   = 1;
+    gui.input.x_cache = x;
+    gui.input.y_cache = y;
+    gui.input.fresh   = 1;
 
     // The pointer keeps the focus while it stays inside the focused widget.
     int hit = gui_search(gui.active, x, y);
@@ -1207,7 +1217,7 @@ int gui_point(int id, int x, int y)
 
 void gui_forget_point(void)
 {
-    input.fresh = 0;
+    gui.input.fresh = 0;
 }
 
 enum { STICK_L, STICK_R, STICK_U, STICK_D };
@@ -1338,9 +1348,9 @@ static int stick_axis(int id, int v, int *flag, int from, int less, int more)
 int gui_stick(int id, int x, int y)
 {
     int from     = gui.active;
-    int vertical = stick_beyond(y) && input.yflag;
-    int across   = stick_axis(id, x, &input.xflag, from, STICK_L, STICK_R);
-    int down     = stick_axis(id, y, &input.yflag, from, STICK_U, STICK_D);
+    int vertical = stick_beyond(y) && gui.input.yflag;
+    int across   = stick_axis(id, x, &gui.input.xflag, from, STICK_L, STICK_R);
+    int down     = stick_axis(id, y, &gui.input.yflag, from, STICK_U, STICK_D);
 
     // An armed vertical push decides alone, even when it finds nothing.
     int target = vertical ? down : across;
@@ -1354,8 +1364,8 @@ int gui_stick(int id, int x, int y)
 
 void gui_stuck(void)
 {
-    input.xflag = 0;
-    input.yflag = 0;
+    gui.input.xflag = 0;
+    gui.input.yflag = 0;
 }
 
 void gui_focus(int id)

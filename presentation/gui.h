@@ -152,11 +152,18 @@ void gui_set_multi(int id, const char *text);
 void gui_set_count(int id, int n);  // a negative number shows nothing
 void gui_set_clock(int id, int t);  // hundredths; a negative time shows nothing
 
+// The glyphs have one tens-of-minutes digit: 99:59.99 is the longest time a
+// clock shows, and a later one shows as that.
+#define GUI_CLOCK_MAX 599999
+
 // Pixel size of a UTF-8 text in the font of a text size; 0 x 0 without fonts.
 void gui_measure(const char *text, int font, int *w, int *h);
 
 // Painting, and the pulses that enlarge a widget's text for a moment: a
-// pulse decays by one unit per second of gui_timer steps.
+// pulse decays by one unit per second of gui_timer steps. A widget taking
+// the focus, and a screen's title as the screen opens, pulse to GUI_PULSE.
+#define GUI_PULSE 1.2f
+
 void gui_paint(int id);
 void gui_pulse(int id, float k);
 void gui_timer(int id, float dt);

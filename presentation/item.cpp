@@ -6,15 +6,19 @@
 #include "core/config.h"
 #include "presentation/solid_gl.h"
 
-static sol_file item_coin_file;
-static sol_file item_grow_file;
-static sol_file item_shrink_file;
+// The item models; item_init resets them whole.
+static struct
+{
+    sol_file coin;
+    sol_file grow;
+    sol_file shrink;
+} item;
 
 // The model of each item type, indexed by type - 1.
 static sol_file *const item_models[] = {
-    &item_coin_file,
-    &item_grow_file,
-    &item_shrink_file,
+    &item.coin,
+    &item.grow,
+    &item.shrink,
 };
 
 static sol_file *item_model(int type)
@@ -28,16 +32,17 @@ void item_init(void)
 {
     int k = config_get_d(CONFIG_TEXTURES);
 
-    sol_load_gl(&item_coin_file,   "item/coin/coin.sol",     k, 0);
-    sol_load_gl(&item_grow_file,   "item/grow/grow.sol",     k, 0);
-    sol_load_gl(&item_shrink_file, "item/shrink/shrink.sol", k, 0);
+    item = {};
+    sol_load_gl(&item.coin,   "item/coin/coin.sol",     k, 0);
+    sol_load_gl(&item.grow,   "item/grow/grow.sol",     k, 0);
+    sol_load_gl(&item.shrink, "item/shrink/shrink.sol", k, 0);
 }
 
 void item_free(void)
 {
-    sol_free_gl(&item_coin_file);
-    sol_free_gl(&item_grow_file);
-    sol_free_gl(&item_shrink_file);
+    sol_free_gl(&item.coin);
+    sol_free_gl(&item.grow);
+    sol_free_gl(&item.shrink);
 }
 
 static void color_set(float *c, float r, float g, float b)

@@ -5,21 +5,24 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/vec3.h"
 #include "presentation/image.h"
 
-#define PI 3.14159265358979f
+// Everything the particles hold; part_init resets it whole.
+static struct
+{
+    particle coin[PART_MAX_COIN];           // bursts of taken items
+    particle goal[PART_MAX_GOAL];           // the ring around an open goal
+    particle jump[PART_MAX_JUMP];           // squiggles rising in jump zones
 
-static particle part_coin[PART_MAX_COIN];   // bursts of taken items
-static particle part_goal[PART_MAX_GOAL];   // the ring around an open goal
-static particle part_jump[PART_MAX_JUMP];   // squiggles rising in jump zones
+    unsigned int list;                      // the sprite quad
+    unsigned int text_star;                 // "png/part.png": coin and goal sprites
+    unsigned int text_squiggle;             // "png/squiggle.png": jump sprites
 
-static unsigned int part_list;              // the sprite quad
-static unsigned int part_text_star;         // "png/part.png": coin and goal sprites
-static unsigned int part_text_squiggle;     // "png/squiggle.png": jump sprites
-
-static float goal_height;                   // heights of the last reset
-static float jump_height;
-static int   coin_top;                      // one past the last coin particle that may live
+    float goal_height;                      // heights of the last reset
+    float jump_height;
+    int   coin_top;                         // one past the last coin particle that may live
+} part;
 
 // Shares rand with the rest of the game and is never seeded, as the game
 // relies on for its look; RAND_MAX is 2^31 - 1 here.
@@ -30,40 +33,40 @@ static float rnd(float a, float b)
 
 void part_reset(float zh, float jh)
 {
-    goal_height = zh;
-    jump_height = jh;
+    part.goal_height = zh;
+    part.jump_height = jh;
 
-    for (particle &q : part_coin)
+    for (particle &q : part.coin)
         q.alpha = 0.0f;
-    coin_top = 0;
+    part.coin_top = 0;
 
-    for (particle &q : part_goal)
+    for (particle &q : part.goal)
     {
         float b = rnd(0.1f, 1.0f);
-        float a = rnd(-PI, PI);
-        float s = rnd(-2.0f * PI, 2.0f * PI);
+        float a = rnd(-V_PI, V_PI);
+        float s = rnd(-2.0f * V_PI, 2.0f * V_PI);
 
         q.alpha = b;
         q.c[0] = 1.0f; q.c[1] = 1.0f; q.c[2] = 0.0f;
-        q.w = s * 180.0f / PI;
-        q.t = a * 180.0f / PI;
+        q.w = v_deg(s);
+        q.t = v_deg(a);
         q.p[0] = sinf(a);
         q.p[1] = (1.0f - b) * zh;
         q.p[2] = cosf(a);
         q.v[0] = q.v[1] = q.v[2] = 0.0f;
     }
 
-    for (particle &q : part_jump)
+    for (particle &q : part.jump)
     {
         float b = rnd(0.1f, 1.0f);
-        float a = rnd(-PI, PI);
+        float a = rnd(-V_PI, V_PI);
         float w = rnd(0.5f, 2.5f);
         float s = rnd(0.025f, 0.25f);
 
         q.alpha = b;
         q.c[0] = q.c[1] = q.c[2] = 1.0f;
         q.w = w;
-        q.t = a * 180.0f / PI;
+        q.t = v_deg(a);
         q.p[0] = sinf(a);
         q.p[1] = (1.0f - b) * jh;
         q.p[2] = cosf(a);
@@ -75,17 +78,15 @@ void part_reset(float zh, float jh)
 
 void part_init(float zh, float jh)
 {
-    memset(part_coin, 0, sizeof (part_coin));
-    memset(part_goal, 0, sizeof (part_goal));
-    memset(part_jump, 0, sizeof (part_jump));
+    memset(&part, 0, sizeof (part));
 
-    part_text_star     = make_image_from_file("png/part.png");
-    part_text_squiggle = make_image_from_file("png/squiggle.png");
+    part.text_star     = make_image_from_file("png/part.png");
+    part.text_squiggle = make_image_from_file("png/squiggle.png");
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    part_list = glGenLists(1);
+    part.list = glGenLists(1);
 
-    glNewList(part_list, GL_COMPILE);
+    glNewList(part.list, GL_COMPILE);
     {
         glBegin(GL_QUADS);
         {
@@ -105,16 +106,16 @@ void part_init(float zh, float jh)
 // objects that another module has since been given the same names for.
 void part_free(void)
 {
-    if (part_list && glIsList(part_list))
-        glDeleteLists(part_list, 1);
-    if (part_text_star && glIsTexture(part_text_star))
-        glDeleteTextures(1, &part_text_star);
-    if (part_text_squiggle && glIsTexture(part_text_squiggle))
-        glDeleteTextures(1, &part_text_squiggle);
+    if (part.list && glIsList(part.list))
+        glDeleteLists(part.list, 1);
+    if (part.text_star && glIsTexture(part.text_star))
+        glDeleteTextures(1, &part.text_star);
+    if (part.text_squiggle && glIsTexture(part.text_squiggle))
+        glDeleteTextures(1, &part.text_squiggle);
 
-    part_list          = 0;
-    part_text_star     = 0;
-    part_text_squiggle = 0;
+    part.list          = 0;
+    part.text_star     = 0;
+    part.text_squiggle = 0;
 }
 
 void part_burst(const float *p, const float *c)
@@ -123,14 +124,14 @@ void part_burst(const float *p, const float *c)
 
     for (int i = 0; i < PART_MAX_COIN && n < 10; i++)
     {
-        particle &q = part_coin[i];
+        particle &q = part.coin[i];
 
         if (q.alpha > 0.0f)
             continue;
 
-        float a = rnd(-PI, PI);
-        float e = rnd(0.3f * PI, 0.5f * PI);
-        float s = rnd(-4.0f * PI, 4.0f * PI);
+        float a = rnd(-V_PI, V_PI);
+        float e = rnd(0.3f * V_PI, 0.5f * V_PI);
+        float s = rnd(-4.0f * V_PI, 4.0f * V_PI);
 
         q.p[0] = p[0];
         q.p[1] = p[1];
@@ -146,11 +147,11 @@ void part_burst(const float *p, const float *c)
 
         q.alpha = 1.0f;
         q.t = 0.0f;
-        q.w = s * 180.0f / PI;
+        q.w = v_deg(s);
         n++;
 
-        if (coin_top < i + 1)
-            coin_top = i + 1;
+        if (part.coin_top < i + 1)
+            part.coin_top = i + 1;
     }
 }
 
@@ -185,19 +186,19 @@ void part_step(const float *g, float dt)
 {
     // The client steps the particles every update: only the coin particles
     // that may live are visited.
-    coin_top = part_fall(part_coin, coin_top, g, dt);
+    part.coin_top = part_fall(part.coin, part.coin_top, g, dt);
 
     if (g[1] > 0.0f)
-        part_fall(part_goal, PART_MAX_GOAL, g, dt);
+        part_fall(part.goal, PART_MAX_GOAL, g, dt);
     else
     {
         // The whole ring turns by the same angle: one sine and cosine serve
         // every particle, (sin t, cos t) turning into (sin, cos) of t + a.
-        const float a = 30.0f * dt * PI / 180.0f;
+        const float a = v_rad(30.0f * dt);
         const float c = cosf(a);
         const float s = sinf(a);
 
-        for (particle &q : part_goal)
+        for (particle &q : part.goal)
         {
             if (q.alpha <= 0.0f)
                 continue;
@@ -211,11 +212,11 @@ void part_step(const float *g, float dt)
         }
     }
 
-    for (particle &q : part_jump)
+    for (particle &q : part.jump)
     {
         q.p[1] += q.v[1] * dt;
 
-        if (q.p[1] > jump_height)
+        if (q.p[1] > part.jump_height)
             q.p[1] = 0.0f;
     }
 }
@@ -228,7 +229,7 @@ static void part_draw(const float *M, const float *p, float k, float angle, floa
         glMultMatrixf(M);
         glRotatef(angle, 0.0f, 0.0f, 1.0f);
         glScalef(scale, scale, 1.0f);
-        glCallList(part_list);
+        glCallList(part.list);
     }
     glPopMatrix();
 }
@@ -238,9 +239,9 @@ static void part_draw(const float *M, const float *p, float k, float angle, floa
 
 void part_draw_coin(const float *M, float t)
 {
-    glBindTexture(GL_TEXTURE_2D, part_text_star);
+    glBindTexture(GL_TEXTURE_2D, part.text_star);
 
-    for (const particle &q : part_coin)
+    for (const particle &q : part.coin)
         if (q.alpha > 0.0f)
         {
             glColor4f(q.c[0], q.c[1], q.c[2], q.alpha);
@@ -252,10 +253,10 @@ void part_draw_coin(const float *M, float t)
 
 void part_draw_goal(const float *M, float radius, float alpha, float t)
 {
-    glBindTexture(GL_TEXTURE_2D, part_text_star);
+    glBindTexture(GL_TEXTURE_2D, part.text_star);
     glColor4f(1.0f, 1.0f, 0.0f, alpha);
 
-    for (const particle &q : part_goal)
+    for (const particle &q : part.goal)
         if (q.alpha > 0.0f)
             part_draw(M, q.p, radius - 0.05f, t * q.w, 1.0f);
 
@@ -264,18 +265,18 @@ void part_draw_goal(const float *M, float radius, float alpha, float t)
 
 void part_draw_jump(const float *M, float radius, float t)
 {
-    glBindTexture(GL_TEXTURE_2D, part_text_squiggle);
+    glBindTexture(GL_TEXTURE_2D, part.text_squiggle);
 
-    for (const particle &q : part_jump)
+    for (const particle &q : part.jump)
     {
-        glColor4f(q.c[0], q.c[1], q.c[2], 1.0f - q.p[1] / jump_height);
+        glColor4f(q.c[0], q.c[1], q.c[2], 1.0f - q.p[1] / part.jump_height);
         part_draw(M, q.p, radius - 0.05f, 0.0f,
-                  fabsf(sinf(PI * (t / q.w + 0.5f))));
+                  fabsf(sinf(V_PI * (t / q.w + 0.5f))));
     }
 
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-const particle *part_coin_pool(void) { return part_coin; }
-const particle *part_goal_pool(void) { return part_goal; }
-const particle *part_jump_pool(void) { return part_jump; }
+const particle *part_coin_pool(void) { return part.coin; }
+const particle *part_goal_pool(void) { return part.goal; }
+const particle *part_jump_pool(void) { return part.jump; }

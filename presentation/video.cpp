@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 
 #include "core/config.h"
+#include "core/vec3.h"
 #include "presentation/syswm.h"
 #include "presentation/video.h"
 
@@ -15,13 +16,25 @@
 #define DEFAULT_WIDTH  800
 #define DEFAULT_HEIGHT 600
 
-static int   fps;                   // frames per second of the last measure, 0 before
-static float ms;                    // milliseconds per frame of the last measure
-static int   frames;                // frames swapped since the last measure
-static int   ticks;                 // milliseconds counted since the last measure
-static int   last;                  // SDL ticks at the previous swap
-static int   grabbed;               // 1 while the window holds the pointer
-static char  icon_path[256];        // the window icon video_init was given
+// Everything the video module holds. video_init resets the window's part
+// whole; the frame measure runs on across windows and mode changes.
+static struct
+{
+    struct
+    {
+        int  grabbed;               // 1 while the window holds the pointer
+        char icon_path[256];        // the window icon video_init was given
+    } window;
+
+    struct
+    {
+        int   fps;                  // frames per second of the last measure, 0 before
+        float ms;                   // milliseconds per frame of the last measure
+        int   frames;               // frames swapped since the last measure
+        int   ticks;                // milliseconds counted since the last measure
+        int   last;                 // SDL ticks at the previous swap
+    } measure;
+} video;
 
 // Settings change only when they differ, so that an unchanged mode does
 // not mark the settings file for rewriting.
@@ -143,8 +156,8 @@ static int video_restart(void)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == -1)
         return 0;
 
-    if (icon_path[0])
-        set_SDL_icon(icon_path);
+    if (video.window.icon_path[0])
+        set_SDL_icon(video.window.icon_path);
     if (caption[0])
         SDL_WM_SetCaption(caption, caption);
     return 1;
@@ -211,12 +224,14 @@ int video_mode(int f, int w, int h)
     video_default_state(s->w, s->h);
 
     // Start-up time is no frame time.
-    last = (int) SDL_GetTicks();
+    video.measure.last = (int) SDL_GetTicks();
     return 1;
 }
 
 int video_init(const char *title, const char *icon)
 {
+    // The old window goes, and its grab with it.
+    video.window = {};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == -1)
@@ -225,8 +240,8 @@ int video_init(const char *title, const char *icon)
         return 0;
     }
 
-    snprintf(icon_path, sizeof icon_path, "%s", icon ? icon : "");
-    set_SDL_icon(icon_path);
+    snprintf(video.window.icon_path, sizeof video.window.icon_path, "%s", icon ? icon : "");
+    set_SDL_icon(video.window.icon_path);
 
     if (!video_mode(config_get_d(CONFIG_FULLSCREEN),
                     config_get_d(CONFIG_WIDTH),
@@ -253,33 +268,34 @@ void video_swap(void)
 {
     SDL_GL_SwapBuffers();
 
+    auto &m = video.measure;
     int now = (int) SDL_GetTicks();
 
-    ticks += now - last;
-    last   = now;
-    frames += 1;
+    m.ticks += now - m.last;
+    m.last   = now;
+    m.frames += 1;
 
-    if (ticks > 1000)
+    if (m.ticks > 1000)
     {
-        long num = 1000L * frames;
+        long num = 1000L * m.frames;
 
         // Nearest whole frame rate; an exact half rounds down.
-        fps = (int) (num / ticks);
-        if (2 * (num % ticks) > ticks)
-            fps += 1;
-        ms = (float) ticks / (float) frames;
+        m.fps = (int) (num / m.ticks);
+        if (2 * (num % m.ticks) > m.ticks)
+            m.fps += 1;
+        m.ms = (float) m.ticks / (float) m.frames;
 
-        ticks  = 0;
-        frames = 0;
+        m.ticks  = 0;
+        m.frames = 0;
 
         if (config_get_d(CONFIG_STATS))
-            printf("%4d %8.4f\n", fps, ms);
+            printf("%4d %8.4f\n", m.fps, m.ms);
     }
 }
 
 int video_perf(void)
 {
-    return fps;
+    return video.measure.fps;
 }
 
 static void window_size(float *W, float *H)
@@ -303,7 +319,7 @@ void video_push_persp(float fov, float n, float f)
     if (fov > 179.0f)
         fov = 179.0f;
 
-    float a = fov * 0.5f * (float) M_PI / 180.0f;
+    float a = v_rad(fov * 0.5f);
     float c = cosf(a) / sinf(a);
 
     GLfloat M[16] = {
@@ -353,19 +369,19 @@ void video_set_grab(int centre)
 
     SDL_WM_GrabInput(SDL_GRAB_ON);
     SDL_ShowCursor(SDL_DISABLE);
-    grabbed = 1;
+    video.window.grabbed = 1;
 }
 
 void video_clr_grab(void)
 {
     SDL_WM_GrabInput(SDL_GRAB_OFF);
     SDL_ShowCursor(SDL_ENABLE);
-    grabbed = 0;
+    video.window.grabbed = 0;
 }
 
 int video_get_grab(void)
 {
-    return grabbed;
+    return video.window.grabbed;
 }
 
 int check_extension(const char *name)

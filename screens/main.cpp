@@ -427,6 +427,7 @@ int main_replay(const char *path)
     {
         if (progress_replay(base_name(path, NULL)))
         {
+            audio_music_fade_to(demo_song(), 0.5f);
             demo_play_goto(1);
             ok = goto_state(&st_demo_play);
         }
@@ -502,6 +503,7 @@ int main(int argc, char **argv)
     if (!video_init(TITLE, ICON))
         return 1;
 
+    game_client_install();
     init_state(&st_null);
 
     if (!args.demo_path || !main_replay(args.demo_path))

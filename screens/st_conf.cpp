@@ -247,11 +247,10 @@ static int conf_enter(void)
     char resolution[32];
     int  id, player_id = 0, ball_id = 0;
 
-    // 1. No level stays loaded behind the menus.
+    // No level stays loaded behind the menus.
     game_client_free();
     back_init("back/gui.png", config_get_d(CONFIG_GEOMETRY));
 
-    // 2.
     int f = config_get_d(CONFIG_FULLSCREEN);
     int t = config_get_d(CONFIG_TEXTURES);
     int g = config_get_d(CONFIG_GEOMETRY);
@@ -267,7 +266,6 @@ static int conf_enter(void)
     for (int v = 0; v < VOLUMES; v++)
         conf.sound_id[v] = conf.music_id[v] = 0;
 
-    // 3.
     if ((id = gui_vstack(0)))
     {
         conf_header(id, "Options", CONF_BACK);
@@ -294,7 +292,7 @@ static int conf_enter(void)
         player_id = conf_button(id, "Player Name", " ", CONF_PLAYER);
         ball_id   = conf_button(id, "Ball",        " ", CONF_BALL);
 
-        // 4. Texts set after the layout keep their buttons at the width
+        // Texts set after the layout keep their buttons at the width
         // of the half-row and are cut to fit.
         gui_layout(id, 0, 0);
 
@@ -304,7 +302,7 @@ static int conf_enter(void)
         gui_set_label(ball_id,   base_name(config_get_s(CONFIG_BALL_FILE), NULL));
     }
 
-    // 5.
+    // The menu music comes in whether or not the tree was made.
     audio_music_fade_to("bgm/inter.ogg", 0.5f);
     return id;
 }

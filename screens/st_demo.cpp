@@ -26,8 +26,6 @@
 #define DEMO_STEP 8                 // thumbnails on one page, in two rows of four
 #define DEMO_ROW  4
 
-#define PULSE 1.2f
-
 // Buttons of the end and pause menu.
 #define END_KEEP     0
 #define END_DELETE   1
@@ -87,8 +85,6 @@ static int demo_pause(void)
     return 1;
 }
 
-/*---------------------------------------------------------------------------*/
-
 // The longest of the status names, so that the label fits every one.
 static const char *longest_status(void)
 {
@@ -144,6 +140,7 @@ static int demo_action(int i)
         // A replay that cannot start leaves the list as it was.
         if (demo_item(i) && progress_replay(demo_item(i)->path))
         {
+            audio_music_fade_to(demo_song(), 0.5f);
             demo.last_viewed = i;
             demo_play_goto(0);
             return goto_state(&st_demo_play);
@@ -349,8 +346,6 @@ static int demo_buttn(int b, int d)
     return 1;
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int demo_play_enter(void)
 {
     int id;
@@ -375,7 +370,7 @@ static int demo_play_enter(void)
     {
         gui_label(id, "Replay", GUI_FONT_LARGE, GUI_CORNER_ALL, gui_blu, gui_grn);
         gui_layout(id, 0, 0);
-        gui_pulse(id, PULSE);
+        gui_pulse(id, GUI_PULSE);
     }
 
     demo.show_hud = 1;
@@ -399,7 +394,8 @@ static void demo_play_timer(int id, float dt)
     gui_timer(id, dt);
     hud_timer(dt);
 
-    // The recording starts after the label's second; a resume goes on at once.
+    // Playback starts after the label's second; a resume, which brings no
+    // label, goes on at once.
     if (id && time_state() < 1.0f)
         return;
 
@@ -432,8 +428,6 @@ static int demo_play_buttn(int b, int d)
     }
     return 1;
 }
-
-/*---------------------------------------------------------------------------*/
 
 static int demo_compat_enter(void)
 {
@@ -479,8 +473,6 @@ static int demo_compat_buttn(int b, int d)
     return 1;
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int demo_end_action(int i)
 {
     audio_play("snd/menu.ogg", 1.0f);
@@ -508,7 +500,10 @@ static int demo_end_action(int i)
 
         // A replay that cannot start again leaves the menu as it is.
         if (progress_replay(path))
+        {
+            audio_music_fade_to(demo_song(), 0.5f);
             return goto_state(&st_demo_play);
+        }
         break;
     }
 
@@ -552,7 +547,7 @@ static int demo_end_enter(void)
                 gui_state(jd, "Repeat", GUI_FONT_SMALL, END_REPEAT, 0);
         }
 
-        gui_pulse(kd, PULSE);
+        gui_pulse(kd, GUI_PULSE);
         gui_layout(id, 0, 0);
     }
 
@@ -582,8 +577,6 @@ static int demo_end_buttn(int b, int d)
                         demo_paused() ? END_CONTINUE : demo.standalone ? END_QUIT : END_KEEP);
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int demo_del_action(int i)
 {
     audio_play("snd/menu.ogg", 1.0f);
@@ -605,7 +598,7 @@ static int demo_del_enter(void)
             gui_state(jd, "Yes", GUI_FONT_SMALL, DEL_YES, 0);
         }
 
-        gui_pulse(kd, PULSE);
+        gui_pulse(kd, GUI_PULSE);
         gui_layout(id, 0, 0);
     }
 
@@ -617,8 +610,6 @@ static int demo_del_buttn(int b, int d)
 {
     return shared_buttn(b, d, demo_del_action, DEL_NO);
 }
-
-/*---------------------------------------------------------------------------*/
 
 screen_state st_demo = {
     demo_enter,

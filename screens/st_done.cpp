@@ -57,7 +57,7 @@ static int done_enter(void)
         gui_start(id, "Select Level", GUI_FONT_SMALL, DONE_START, 0);
 
         if (resume_state() != &st_done)
-            gui_pulse(td, 1.2f);
+            gui_pulse(td, GUI_PULSE);
 
         gui_layout(id, 0, 0);
     }

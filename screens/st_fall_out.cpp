@@ -34,10 +34,16 @@ static int fall_out_action(int i)
     {
     case FALL_NEXT:
         // A level that cannot start leaves nothing to retry here.
-        return goto_state(progress_next() ? &st_level : &st_over);
+        if (!progress_next())
+            return goto_state(&st_over);
+        audio_music_fade_to(demo_song(), 2.0f);
+        return goto_state(&st_level);
 
     case FALL_SAME:
-        return goto_state(progress_same() ? &st_level : &st_over);
+        if (!progress_same())
+            return goto_state(&st_over);
+        audio_music_fade_to(demo_song(), 2.0f);
+        return goto_state(&st_level);
 
     // The replay name comes back to this screen, fall-out or time-out.
     case FALL_SAVE:
@@ -74,7 +80,7 @@ int fall_out_gui(const char *title)
         }
         gui_space(id);
 
-        gui_pulse(td, 1.2f);
+        gui_pulse(td, GUI_PULSE);
         gui_layout(id, 0, 0);
     }
 
@@ -91,7 +97,12 @@ int fall_out_press(int b, int d)
 int fall_out_restart(int c, int d)
 {
     if (d && config_tst_d(CONFIG_KEY_RESTART, c) && progress_same_avail())
-        return goto_state(progress_same() ? &st_play_ready : &st_over);
+    {
+        if (!progress_same())
+            return goto_state(&st_over);
+        audio_music_fade_to(demo_song(), 2.0f);
+        return goto_state(&st_play_ready);
+    }
     return 1;
 }
 

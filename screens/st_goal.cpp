@@ -49,10 +49,16 @@ static int goal_action(int i)
     {
     case GOAL_NEXT:
         // A level that cannot start leaves nothing to retry here.
-        return goto_state(progress_next() ? &st_level : &st_over);
+        if (!progress_next())
+            return goto_state(&st_over);
+        audio_music_fade_to(demo_song(), 2.0f);
+        return goto_state(&st_level);
 
     case GOAL_SAME:
-        return goto_state(progress_same() ? &st_level : &st_over);
+        if (!progress_same())
+            return goto_state(&st_over);
+        audio_music_fade_to(demo_song(), 2.0f);
+        return goto_state(&st_level);
 
     case GOAL_SAVE:
         progress_stop();
@@ -200,7 +206,7 @@ static int goal_enter(void)
         goal_buttons(id);
 
         if (!resume)
-            gui_pulse(td, 1.2f);
+            gui_pulse(td, GUI_PULSE);
 
         gui_layout(id, 0, 0);
     }

@@ -25,7 +25,7 @@ static int over_enter(void)
     if ((id = gui_label(0, "GAME OVER", GUI_FONT_LARGE, GUI_CORNER_ALL, gui_gry, gui_red)))
     {
         gui_layout(id, 0, 0);
-        gui_pulse(id, 1.2f);
+        gui_pulse(id, GUI_PULSE);
     }
 
     audio_music_fade_out(2.0f);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "core/config.h"
+#include "game/demo.h"
 #include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/hud.h"
@@ -59,6 +60,7 @@ static int pause_action(int i)
     case PAUSE_RESTART:
         if (progress_same())
         {
+            audio_music_fade_to(demo_song(), 2.0f);
             pause.paused = 0;
             SDL_PauseAudio(0);
             video_set_grab(1);
@@ -108,7 +110,7 @@ static int pause_enter(void)
             gui_start(jd, "Continue", GUI_FONT_SMALL, PAUSE_CONTINUE, 1);
         }
 
-        gui_pulse(td, 1.2f);
+        gui_pulse(td, GUI_PULSE);
         gui_layout(id, 0, 0);
     }
 

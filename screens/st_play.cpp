@@ -21,7 +21,6 @@
 #include "screens/st_shared.h"
 #include "screens/st_time_out.h"
 
-#define LABEL_PULSE 1.2f
 #define STICK_SCALE (1.0f / 32768.0f)   // the u axis to the rotation input
 #define GO_SHOWN    1.0f                // seconds "GO!" stays on screen
 
@@ -105,7 +104,7 @@ static int play_label(const char *text, const float *c0, const float *c1)
     if (id)
     {
         gui_layout(id, 0, 0);
-        gui_pulse(id, LABEL_PULSE);
+        gui_pulse(id, GUI_PULSE);
     }
     return id;
 }
@@ -378,7 +377,10 @@ static int play_loop_keybd(int c, int d)
     if (config_tst_d(CONFIG_KEY_RESTART, c) && progress_same_avail())
     {
         if (progress_same())
+        {
+            audio_music_fade_to(demo_song(), 2.0f);
             return goto_state(&st_play_ready);
+        }
         if (!game_client_loaded())
             return goto_state(&st_over);
     }

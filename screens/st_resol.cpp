@@ -13,8 +13,6 @@
 
 #define RESOL_BACK -1
 
-#define FOCUS_PULSE 1.2f
-
 static SDL_Rect **modes;            // SDL's list, owned by SDL; null for none or any size
 
 // The mode at index i, or null past the end of the list.
@@ -133,9 +131,9 @@ static void resol_stick(int id, int a, int v)
     int jd;
 
     if (config_tst_d(CONFIG_JOYSTICK_AXIS_X, a) && (jd = gui_stick(id, v, 0)))
-        gui_pulse(jd, FOCUS_PULSE);
+        gui_pulse(jd, GUI_PULSE);
     if (config_tst_d(CONFIG_JOYSTICK_AXIS_Y, a) && (jd = gui_stick(id, 0, v)))
-        gui_pulse(jd, FOCUS_PULSE);
+        gui_pulse(jd, GUI_PULSE);
 }
 
 // A mode's token is its index, 0 included: without a focused widget there

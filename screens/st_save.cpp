@@ -20,8 +20,6 @@
 #define SAVE_OK     -1              // "Save" and "Yes"
 #define SAVE_CANCEL -2              // "Cancel" and "No"
 
-#define PULSE 1.2f
-
 #define SAVE_NAME_SIZE (DEMO_SAVE_NAME_MAX + 1)    // bytes of a name with its terminator
 
 static struct
@@ -43,7 +41,6 @@ static int save_char_ok(unsigned int c)
     return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
-// A name of blanks only names nothing the player could find again.
 int goto_save(screen_state *ok, screen_state *cancel)
 {
     const char *name = demo_format_name(config_get_s(CONFIG_REPLAY_NAME),
@@ -105,6 +102,7 @@ static int save_action(int c)
     switch (c)
     {
     case SAVE_OK:
+        // A name of blanks only names nothing the player could find again.
         if (text_is_blank(save.filename))
             break;
         if (demo_exists(save.filename) && strcmp(save.filename, DEMO_LAST) != 0)
@@ -144,7 +142,7 @@ static int save_enter(void)
     {
         if (save.failed)
             gui_pulse(gui_label(id, "Replay Not Saved", GUI_FONT_MEDIUM, GUI_CORNER_ALL,
-                                gui_red, gui_red), PULSE);
+                                gui_red, gui_red), GUI_PULSE);
         else
             gui_label(id, "Replay Name", GUI_FONT_MEDIUM, GUI_CORNER_ALL, NULL, NULL);
 
@@ -187,8 +185,6 @@ static int save_buttn(int b, int d)
     return gui_keyboard_buttn(b, d, save_action, SAVE_CANCEL);
 }
 
-/*---------------------------------------------------------------------------*/
-
 static int clobber_action(int i)
 {
     audio_play("snd/menu.ogg", 1.0f);
@@ -216,7 +212,7 @@ static int clobber_enter(void)
         gui_state(jd, "Yes", GUI_FONT_SMALL, SAVE_OK, 0);
     }
 
-    gui_pulse(kd, PULSE);
+    gui_pulse(kd, GUI_PULSE);
     gui_layout(id, 0, 0);
 
     gui_set_trunc(file_id, GUI_TRUNC_TAIL);
@@ -228,8 +224,6 @@ static int clobber_buttn(int b, int d)
 {
     return shared_buttn(b, d, clobber_action, SAVE_CANCEL);
 }
-
-/*---------------------------------------------------------------------------*/
 
 screen_state st_save = {
     save_enter,

@@ -7,8 +7,6 @@
 #include "presentation/state.h"
 #include "screens/st_shared.h"
 
-#define FOCUS_PULSE 1.2f
-
 void shared_leave(int id)
 {
     gui_delete(id);
@@ -30,7 +28,7 @@ int shared_point_basic(int id, int x, int y)
     int jd = gui_point(id, x, y);
 
     if (jd)
-        gui_pulse(jd, FOCUS_PULSE);
+        gui_pulse(jd, GUI_PULSE);
     return jd;
 }
 
@@ -51,7 +49,7 @@ int shared_stick_basic(int id, int axis, int value)
         jd = gui_stick(id, 0, value);
 
     if (jd)
-        gui_pulse(jd, FOCUS_PULSE);
+        gui_pulse(jd, GUI_PULSE);
     return jd;
 }
 

@@ -5,6 +5,8 @@
 #include "core/common.h"
 #include "core/config.h"
 #include "core/fs.h"
+#include "game/demo.h"
+#include "game/game_draw.h"
 #include "game/level.h"
 #include "game/progress.h"
 #include "game/set.h"
@@ -47,7 +49,7 @@ static void start_over(int id, int pulse)
     if (id == 0)
         return;
     if (pulse)
-        gui_pulse(id, 1.2f);
+        gui_pulse(id, GUI_PULSE);
 
     if (i == START_BACK || i == START_CHALLENGE)
     {
@@ -66,7 +68,10 @@ static void start_over(int id, int pulse)
 static int start_play(int i)
 {
     if (progress_play(i))
+    {
+        audio_music_fade_to(demo_song(), 2.0f);
         return goto_state(&st_level);
+    }
     return 1;
 }
 
@@ -94,7 +99,10 @@ static int start_action(int i)
 
         progress_init(MODE_CHALLENGE);
         if (progress_play(0))
+        {
+            audio_music_fade_to(demo_song(), 2.0f);
             return goto_state(&st_level);
+        }
 
         // Refused: the game stays the Normal one the screen shows.
         progress_init(MODE_NORMAL);

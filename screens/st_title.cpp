@@ -76,13 +76,13 @@ static void title_phrase(int c)
     {
         config_set_cheat();
         gui_set_label(title.play_id, sgettext("menu^Cheat"));
-        gui_pulse(title.play_id, 1.2f);
+        gui_pulse(title.play_id, GUI_PULSE);
     }
     else if (config_cheat())
     {
         config_clr_cheat();
         gui_set_label(title.play_id, sgettext("menu^Play"));
-        gui_pulse(title.play_id, 1.2f);
+        gui_pulse(title.play_id, GUI_PULSE);
     }
 }
 

@@ -103,3 +103,26 @@ TEST(Vec3, TransposeSwapsRowsAndColumns)
     EXPECT_EQ(M[4], 1.0f);
     EXPECT_EQ(M[15], 15.0f);
 }
+
+// Pi is the float nearest to it; the two orders of the degree conversion
+// are both needed, since they part in the last bit for angles the tilt
+// takes every tick.
+TEST(Vec3, DegreeConversionsDifferByTheirOrder)
+{
+    EXPECT_EQ(V_PI, (float) M_PI);
+    EXPECT_EQ(v_rad(180.0f), V_PI);
+    EXPECT_EQ(v_deg(V_PI), 180.0f);
+    EXPECT_NEAR(v_rad(20.0f), 0.34906585f, 1e-7f);
+    EXPECT_NEAR(v_deg(1.0f), 57.29578f, 1e-4f);
+
+    int to_rad = 0, to_deg = 0;
+    for (int i = -2000; i <= 2000; i++)
+    {
+        const float a = (float) i / 100.0f;
+
+        to_rad += v_rad(a) != a * V_DEG_TO_RAD;
+        to_deg += v_deg(a) != a * V_RAD_TO_DEG;
+    }
+    EXPECT_GT(to_rad, 0);
+    EXPECT_GT(to_deg, 0);
+}

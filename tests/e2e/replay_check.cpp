@@ -37,6 +37,7 @@ int main(int argc, char **argv)
         return 1;
     }
     config_init();
+    game_client_install();
     game_client_gl(0);
 
     replay_record *header = demo_load(path.c_str());

@@ -1,10 +1,12 @@
 // Replay reader: a replay file as the replay list, the attract mode and the
 // command line meet it. The first byte chooses what the rest is: a whole
 // file (header and stream), or a command stream behind a valid header that
-// names a level the client can hold, so that playback runs on it. A header
-// that reads must write and read back the same; playback must end by
-// itself before the stream does and leave nothing open; the folder listing
-// must hold only readable replays.
+// names a level that loads, so that playback runs. A header that reads must
+// write and read back the same; playback must end by itself before the
+// stream does and leave nothing open; the folder listing must hold only
+// readable replays. Playback feeds a client that takes the commands and
+// applies none: the client's handling of a stream has a target of its own
+// (fuzz_client).
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,7 +17,7 @@
 #include "fuzz_common.h"
 #include "game/demo.h"
 #include "game/demo_dir.h"
-#include "game/game_client.h"
+#include "game_headless/stand_in_client.h"
 #include "logic_level.h"
 
 #define LEVEL "replay.sol"
@@ -31,7 +33,7 @@ static int setup(void)
     static const char *const dict[] = { "time", "3000", "goal", "2", NULL };
 
     config_init();
-    game_client_gl(0);
+    stand_in_install();
     fuzz_store_level(LEVEL, dict);
     fs_mkdir(DEMO_DIR);
     return 1;
@@ -130,7 +132,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("a listed replay is not one");
     }
     demo_dir_free(items);
-
-    game_client_free();
     return 0;
 }

@@ -5,7 +5,7 @@
 // finished replay is whole, and the replay being recorded reads back up to
 // its last whole update.
 
-#include "logic_files.h"
+#include "game_headless/logic_files.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,6 +50,7 @@ protected:
     void SetUp() override
     {
         LogicFiles::SetUp();
+        game_client_install();
         game_client_gl(0);
         put_level("c0.sol", {{"goal", "0"}});
         put_level("c1.sol", {});

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client_harness.h"
-#include "server_harness.h"
+#include "game_headless/server_harness.h"
 
 // What the client shows beyond the server's state: the camera, the goal and
 // jump animations and the stream's rate. The particles are random and are

@@ -14,7 +14,7 @@
 
 #include "client_harness.h"
 #include "presentation/part.h"
-#include "server_harness.h"
+#include "game_headless/server_harness.h"
 
 static const char *LEVEL = "client_mix.sol";
 

@@ -69,6 +69,7 @@ protected:
 
         gui_init();
         hud_init();
+        game_client_install();
         game_client_gl(0);
     }
 

@@ -11,6 +11,7 @@
 
 #include "core/fs.h"
 #include "game/game_client.h"
+#include "game/game_draw.h"
 #include "game/set.h"
 #include "presentation/base_image.h"
 #include "support/corefs_files.h"

@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "logic_files.h"
+#include "game_headless/logic_files.h"
 
 #include "demo_play.h"
 #include "game/demo.h"
@@ -19,6 +19,7 @@ protected:
     void SetUp() override
     {
         LogicFiles::SetUp();
+        game_client_install();
         game_client_gl(0);
         put_level("p0.sol", {{"goal", "10"}, {"time", "6000"}});
         put_level("p1.sol", {{"bonus", "1"}, {"goal", "0"}});

@@ -578,6 +578,25 @@ TEST_F(Audio, LoopingPieceWithNoAudioStaysSilent)
     expect_silence(3);
 }
 
+// Starting the mixer again lets go of every sound and piece it held.
+TEST_F(Audio, InitAgainStartsWithNothingPlaying)
+{
+    tone("s.ogg", 30000, 1, 440, 0.5, 440, 0.5);
+    open_device();
+    play_everywhere("s.ogg", 2);
+
+    audio_init();
+    SDL_PauseAudio(1);
+    expect_silence(3);
+
+    // And it plays again.
+    play_everywhere("s.ogg", 0);
+    bool sound = false;
+    for (short v : step())
+        sound = sound || v != 0;
+    EXPECT_TRUE(sound);
+}
+
 TEST_F(Audio, WithoutADeviceEveryRequestDoesNothing)
 {
     tone("s.ogg", 3000, 1, 440, 0.8);

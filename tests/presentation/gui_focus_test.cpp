@@ -130,6 +130,30 @@ TEST(GuiFocus, StuckAxesWaitForTheStickToComeBack)
     EXPECT_EQ(token_of(gui_stick(ids[0], 0, FULL)), 8);
 }
 
+// A new table, as the null screen makes one for every new GL context,
+// starts empty but keeps where the pointer was and which axes are armed:
+// the screen built on it focuses what lies under the pointer.
+TEST(GuiFocus, PointerAndStickOutliveTheTable)
+{
+    gui_open_bare(800, 600);
+    std::vector<int> ids = gui_build(GRID);
+    gui_layout(ids[0], -1, -1);
+    EXPECT_EQ(token_of(gui_point(ids[0], 25, 25)), 3);
+    gui_stuck();
+
+    gui_free();
+    testing::internal::CaptureStderr();
+    gui_init();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gui_peek(ids[0]), nullptr);
+    EXPECT_EQ(gui_click(), 0);
+
+    ids = gui_build(GRID);
+    EXPECT_EQ(token_of(gui_layout(ids[0], -1, -1)), 3);
+    EXPECT_EQ(gui_stick(ids[0], FULL, 0), 0);
+    EXPECT_EQ(focused_token(), 3);
+}
+
 TEST(GuiFocus, LoneButtonAndNoButtonGiveNoMove)
 {
     gui_open_bare(800, 600);

@@ -303,6 +303,27 @@ TEST_F(Video, GrabCentresThePointerWithoutAMotionEvent)
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
+// A new window holds no pointer, while the frame measure runs on.
+TEST_F(Video, InitLetsGoOfTheGrabAndKeepsTheFrameMeasure)
+{
+    ASSERT_EQ(video_init("Tiltorama 1.5.4", "icon/none.png"), 1);
+    config_set_d(CONFIG_VSYNC, 0);
+    const Uint32 start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < 1100)
+    {
+        video_swap();
+        SDL_Delay(5);
+    }
+    const int fps = video_perf();
+    ASSERT_GT(fps, 0);
+    video_set_grab(0);
+    ASSERT_EQ(video_get_grab(), 1);
+
+    ASSERT_EQ(video_init("Tiltorama 1.5.4", "icon/none.png"), 1);
+    EXPECT_EQ(video_get_grab(), 0);
+    EXPECT_EQ(video_perf(), fps);
+}
+
 TEST_F(Video, ExtensionsMatchWholeNames)
 {
     ASSERT_EQ(video_mode(0, 64, 64), 1);

@@ -19,6 +19,7 @@
 
 #include "core/config.h"
 #include "core/fs.h"
+#include "game/game_client.h"
 #include "presentation/gui.h"
 #include "presentation/state.h"
 #include "screens/st_conf.h"
@@ -30,13 +31,15 @@
 #define SCREENS_W 800
 #define SCREENS_H 600
 
-// A window, the data, the settings at their defaults and the null screen
-// current; goto_state then builds the shared objects.
+// A window, the data, the settings at their defaults, the game's client and
+// the null screen current, as start-up leaves them; goto_state then builds
+// the shared objects.
 static inline bool screens_open(void)
 {
     gl_keep_driver_loaded();
     if (!render_open(SCREENS_W, SCREENS_H, TEST_DATA_DIR))
         return false;
+    game_client_install();
     init_state(&st_null);
     return true;
 }

@@ -183,6 +183,7 @@ protected:
         ASSERT_TRUE(fs_add_path(dir.c_str()));
         ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
         config_init();
+        game_client_install();
     }
     void TearDown() override
     {

@@ -289,6 +289,7 @@ TEST(Levels, DemoReplaysPlayBackToTheirEnds)
     ASSERT_TRUE(fs_init("test_tools"));
     ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
     config_init();
+    game_client_install();
     game_client_gl(0);
 
     for (const auto &d : demos)

@@ -110,6 +110,7 @@ protected:
         ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(fs_add_path(TEST_FIXTURE_DIR));
         config_init();
+        game_client_install();
     }
 
     void TearDown() override

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "demo_play.h"
 #include "game/demo.h"
 #include "game/demo_dir.h"
 #include "game/progress.h"

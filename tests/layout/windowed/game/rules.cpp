@@ -1,0 +1,3 @@
+#include "core/fs.h"
+#include "game/score.h"
+#include "presentation/audio.h"
