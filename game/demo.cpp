@@ -498,13 +498,7 @@ int demo_replay_init(const char *path, int *goal, int *mode, int *balls, int *sc
     // screen pass goal; the title's and the help screen's demos do not, and
     // show the goal open from the start.
     if (!goal)
-    {
-        game_command cmd;
-
-        memset(&cmd, 0, sizeof (cmd));
-        cmd.type = CMD_GOAL_OPEN;
-        game_proxy_enq(&cmd);
-    }
+        game_proxy_enq_type(CMD_GOAL_OPEN);
 
     if (!(ok = demo_replay_step()))
         demo_close();

@@ -487,7 +487,6 @@ void game_draw_objects_free(void)
 void level_snap(int i, const char *dir)
 {
     const char  *file = level_file(i);
-    game_command cmd;
     char        *path;
 
     if (!file || !dir)
@@ -500,14 +499,11 @@ void level_snap(int i, const char *dir)
     if (game_client_init(file))
     {
         // The goal shows open, the view is the level's first view point.
-        memset(&cmd, 0, sizeof (cmd));
-        cmd.type = CMD_GOAL_OPEN;
-        game_proxy_enq(&cmd);
+        game_proxy_enq_type(CMD_GOAL_OPEN);
 
         video_clear();
-        game_set_fly(1.0f, game_client_file());
         game_kill_fade();
-        game_client_step(NULL);
+        game_client_fly(1.0f);
 
         game_draw(POSE_LEVEL, 0.0f);
         SDL_GL_SwapBuffers();
