@@ -59,7 +59,7 @@ TEST_F(Music, LevelStartedFromTheLevelSelectFadesToItsSong)
     screens_frame();
 
     testing::internal::CaptureStderr();
-    ASSERT_EQ(screens_choose(0), 1);
+    ASSERT_EQ(screens_choose_label("01"), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), report);
 }
 
@@ -72,7 +72,7 @@ TEST_F(Music, ReplayChosenFromTheListFadesToItsLevelsSong)
     screens_frame();
 
     testing::internal::CaptureStderr();
-    ASSERT_EQ(screens_choose(0), 1);
+    ASSERT_EQ(screens_choose_label("r01"), 1);
     ASSERT_EQ(curr_state(), &st_demo_play);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), report);
 }
