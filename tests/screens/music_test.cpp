@@ -16,6 +16,7 @@
 #include "screens/st_demo.h"
 #include "screens/st_start.h"
 #include "screens_fixture.h"
+#include "support/audio_clips.h"
 
 class Music : public ScreensTest
 {
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
+        audio_dummy_device();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
         audio_init();
         SDL_PauseAudio(1);
