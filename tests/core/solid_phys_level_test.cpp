@@ -91,8 +91,6 @@ struct Level : ::testing::Test
 
 };
 
-/*---------------------------------------------------------------------------*/
-
 TEST_F(Level, FreeFlightFollowsTheFloatLoop)
 {
     const float g[3] = { 0.4f, -9.8f, -0.2f };
@@ -435,8 +433,6 @@ TEST_F(Level, AtMostSixteenContactsATick)
     EXPECT_LT(fabsf(ball->v[1]), 3.2f * powf(0.7f, 15));
 }
 
-/*---------------------------------------------------------------------------*/
-
 // Switch 0 has no timer, switch 1 a timer of 2 s; switch 2 is invisible.
 // Each has radius 1 and drives a loop of three stopped nodes.
 struct Swch : Level
@@ -587,8 +583,6 @@ TEST_F(Swch, IdleTimerRunningOutSendsNoToggle)
     EXPECT_EQ(file.xv[1].f, 0);
     EXPECT_EQ(file.pv[loop[1]].f, 0);
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Jump zone 0 of radius 1 at the origin leading to (10, 20, 30); jumps 1
 // and 2 overlap at x = 20; a goal of radius 1 at (0, 0, 10); a coin, a grow

@@ -551,8 +551,6 @@ TEST_F(Client, FreeLookTurnsTheTargetAroundTheCamera)
     }
 }
 
-/*---------------------------------------------------------------------------*/
-
 // Everything the client shows, for checking that a command left it alone.
 static std::string everything(void)
 {

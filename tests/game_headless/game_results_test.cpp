@@ -51,8 +51,6 @@ static void steer(long n, float *rx, float *rz)
     *rz = cosf(t * 0.5f);
 }
 
-/*---------------------------------------------------------------------------*/
-
 static fs_file phys_stream;
 
 static void put_cmd(const game_command *cmd)
@@ -200,8 +198,6 @@ TEST(GameResults, PhysicsResultsAreUnchangedOnFixtureLevels)
         EXPECT_EQ(r.state, c.state) << c.level << ": the ball's course changed";
     }
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Whole attempts through the server, every camera mode in turn, each level
 // started again a second after its attempt ends; the stream is what a

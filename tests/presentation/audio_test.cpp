@@ -125,8 +125,6 @@ protected:
 static short left(const audio_clip &c, long i)  { return c.s[(size_t) (i * c.channels)]; }
 static short right(const audio_clip &c, long i) { return c.s[(size_t) (i * c.channels + c.channels - 1)]; }
 
-/*---------------------------------------------------------------------------*/
-
 TEST_F(Audio, MonoSoundFeedsBothChannelsAtItsGain)
 {
     tone("mono.ogg", 3000, 1, 440, 0.8);
@@ -276,8 +274,6 @@ TEST_F(Audio, CallbackLongerThanTheScratchBufferIsMixedWhole)
         ASSERT_EQ(out[i * 2 + 1], right(ref, i)) << i;
     }
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Follows a music voice the way the mixer does: position in its looping
 // clip, gain and gain change per frame, all in the mixer's float steps.
@@ -489,8 +485,6 @@ TEST_F(Audio, StoppedMusicLeavesSilenceAndNoStalePiece)
     c.expect(step());
     expect_silence(1);
 }
-
-/*---------------------------------------------------------------------------*/
 
 TEST_F(Audio, MissingSoundAndMusicAreSilent)
 {

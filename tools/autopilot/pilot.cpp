@@ -84,8 +84,6 @@ static struct
     int    out_any;                 // 0 until the first input is written down
 } P;
 
-/*---------------------------------------------------------------------------*/
-
 static float dot2(const float *a, const float *b)
 {
     return a[0] * b[0] + a[2] * b[2];
@@ -175,8 +173,6 @@ void pilot_trace(FILE *fp)
     trace_fp = fp;
 }
 
-/*---------------------------------------------------------------------------*/
-
 // The client's level and its moving bodies.
 
 static int dict_int(const sol_file *fp, const char *key)
@@ -251,8 +247,6 @@ static void velocity_in(float out[3], int body)
         out[i] = P.v[i] - (body >= 0 ? P.off_v[body * 3 + i] : 0.0f);
 }
 
-/*---------------------------------------------------------------------------*/
-
 // Reading what the client holds after an update.
 
 static void observe(void)
@@ -289,8 +283,6 @@ static void observe(void)
     P.coins      = curr_coins();
     P.status     = curr_status();
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Steering.
 
@@ -651,8 +643,6 @@ static void control(void)
 
     write_down(X, Z);
 }
-
-/*---------------------------------------------------------------------------*/
 
 __attribute__((format(printf, 2, 3)))
 static int fail(char *err, const char *fmt, ...)

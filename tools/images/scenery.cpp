@@ -33,8 +33,6 @@ static void store(const std::vector<float> &buf, int channels, image_pixels *p)
         p->data[i] = paint_byte(buf[i]);
 }
 
-/*---------------------------------------------------------------------------*/
-
 // The colour of the stops at height t, blended linearly between them.
 static void sky_color(const image_desc &d, float t, float *rgb)
 {
@@ -215,8 +213,6 @@ static bool draw_sky(const image_desc &d, image_pixels *p, std::string *err)
     store(buf, 3, p);
     return true;
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Outlines that repeat across: a function g of u with g(0) = g(1), moved so
 // that every picture meets its neighbours at the height "edge".

@@ -24,8 +24,6 @@
 
 static const float DT = 1.0f / SCRIPT_UPS;
 
-/*---------------------------------------------------------------------------*/
-
 static std::vector<std::string> words_of(const std::string &line)
 {
     std::vector<std::string> words;
@@ -246,8 +244,6 @@ void script_date_from_env(script *s)
     if (!s->date_given && epoch && *epoch)
         s->date = (time_t) strtoll(epoch, NULL, 10);
 }
-
-/*---------------------------------------------------------------------------*/
 
 void script_set_tilt(float forward, float right)
 {

@@ -131,8 +131,6 @@ static bool fail_at(src_level *L, int line, const char *fmt, ...)
 
 #define fail(L, ...) fail_at(L, (L)->line, __VA_ARGS__)
 
-/*---------------------------------------------------------------------------*/
-
 // Numbers and lists of numbers. A number must be the whole word.
 
 static bool to_float(const std::string &s, float *v)
@@ -183,8 +181,6 @@ static bool is_number(const std::string &s)
     float v;
     return to_float(s, &v);
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Splits a line into words. A word in double quotes may hold blanks; a '#'
 // outside quotes begins a comment. Each word's start in the line is kept.
@@ -341,8 +337,6 @@ static bool positive(src_level *L, const char *what, float v)
     return true;
 }
 
-/*---------------------------------------------------------------------------*/
-
 // Materials.
 
 // The index of a material by name; the built-in "default" is made on first
@@ -454,8 +448,6 @@ static bool do_material_line(src_level *L, const std::vector<std::string> &w)
     }
     return fail(L, "a material has no property '%s'", k);
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Solids. Every solid ends up as a list of planes with a material each.
 
@@ -731,8 +723,6 @@ static bool do_plane(src_level *L, const std::vector<std::string> &w)
     return true;
 }
 
-/*---------------------------------------------------------------------------*/
-
 // Bodies and paths.
 
 static bool do_body(src_level *L, const std::vector<std::string> &w)
@@ -829,8 +819,6 @@ static bool end_loop(src_level *L)
     L->paths.back().next = L->loop;
     return true;
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Items, zones, balls, views, billboards and the dictionary.
 
@@ -1024,8 +1012,6 @@ static bool do_key(src_level *L, const std::vector<std::string> &w,
     return true;
 }
 
-/*---------------------------------------------------------------------------*/
-
 static bool end_block(src_level *L)
 {
     if (L->blocks.empty())
@@ -1126,8 +1112,6 @@ static bool do_line(src_level *L, const std::string &line)
 
     return fail(L, "unknown statement '%s'", k.c_str());
 }
-
-/*---------------------------------------------------------------------------*/
 
 // Laying the level out into the record.
 
@@ -1338,8 +1322,6 @@ static bool make_body_geom(src_level *L, const src_body &b, body_geom *bg)
     return true;
 }
 
-/*---------------------------------------------------------------------------*/
-
 // Checks of the whole level, once every name is known.
 
 static int path_index(src_level *L, const std::string &name)
@@ -1410,8 +1392,6 @@ static bool check_level(src_level *L)
                            atoi(k.value.c_str()), coins);
     return true;
 }
-
-/*---------------------------------------------------------------------------*/
 
 template<typename T> static int copy_out(T **p, const std::vector<T> &v)
 {
@@ -1612,8 +1592,6 @@ static bool build(src_level *L, sol_file *fp)
     *fp = f;
     return true;
 }
-
-/*---------------------------------------------------------------------------*/
 
 int solc_compile(sol_file *fp, const char *text, const char *name, char *err)
 {

@@ -269,8 +269,6 @@ void geom_corner_normals(const std::vector<geom_plane> &planes, const geom_solid
     }
 }
 
-/*---------------------------------------------------------------------------*/
-
 struct tree_split
 {
     int   axis;

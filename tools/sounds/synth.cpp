@@ -16,8 +16,6 @@ static const double TOP_HZ = 18000.0;
 // effect fall linearly to silence.
 static const int END_FADE = 256;
 
-/*---------------------------------------------------------------------------*/
-
 float synth_note_freq(const std::string &name)
 {
     static const int steps[7] = { 9, 11, 0, 2, 4, 5, 7 }; // A B C D E F G from C
@@ -41,8 +39,6 @@ float synth_note_freq(const std::string &name)
 
     return (float) (440.0 * pow(2.0, (midi - 69) / 12.0));
 }
-
-/*---------------------------------------------------------------------------*/
 
 static int find_instrument(const synth_piece &piece, const std::string &name)
 {
@@ -412,8 +408,6 @@ int synth_parse(const std::string &text, synth_piece &piece, std::string &err)
                 return err = "line " + std::to_string(s.line) + ": the words start past the end of the piece", 0;
     return 1;
 }
-
-/*---------------------------------------------------------------------------*/
 
 static double beat_seconds(const synth_piece &piece)
 {
