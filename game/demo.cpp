@@ -388,19 +388,14 @@ static int last_whole_update(fs_file fp, int *end, float *timer, int *coins)
     return *end > 0;
 }
 
-static int hundredths(float t)
-{
-    const double h = (double) t * 100.0;
-
-    return !(h > 0.0) ? 0 : h >= (double) INT_MAX ? INT_MAX : (int) h;
-}
-
 // The result of an attempt a crash ended: aborted, with the time and coins
 // of its last whole update, and never a time of 0, which would hide it.
 static void patch_result(unsigned char *bytes, const replay_record *record, float timer,
                          int coins)
 {
-    const int clock = hundredths(timer);
+    int clock = game_hundredths(timer);
+
+    clock = clock > 0 ? clock : 0;
     int time = record->level_time > 0 ? record->level_time - clock : clock;
     const int result[3] = { time > 0 ? time : 1, coins, STATUS_NONE };
 

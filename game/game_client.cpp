@@ -482,20 +482,10 @@ int game_client_init(const char *path)
     return 1;
 }
 
-// The clock is whatever the stream said: a NaN or a value beyond the range
-// of hundredths is held to it before it is turned into one.
+// The clock is whatever the stream said, held to the range of hundredths.
 int curr_clock(void)
 {
-    const double t = (double) client.timer * 100.0;
-
-    if (isnan(t))
-        return 0;
-    if (t >= (double) INT_MAX)
-        return INT_MAX;
-    if (t <= (double) INT_MIN)
-        return INT_MIN;
-
-    return (int) t;
+    return game_hundredths(client.timer);
 }
 
 int curr_coins(void)

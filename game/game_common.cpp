@@ -1,3 +1,4 @@
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -62,6 +63,20 @@ void game_level_version(const sol_file *fp, int *major, int *minor)
         if (key && value && strcmp(key, "version") == 0)
             sscanf(value, "%d.%d", major, minor);
     }
+}
+
+int game_hundredths(float seconds)
+{
+    const double t = (double) seconds * 100.0;
+
+    if (isnan(t))
+        return 0;
+    if (t >= (double) INT_MAX)
+        return INT_MAX;
+    if (t <= (double) INT_MIN)
+        return INT_MIN;
+
+    return (int) t;
 }
 
 const char *status_to_str(int s)

@@ -38,6 +38,10 @@ struct sol_file;
 
 void game_level_version(const sol_file *fp, int *major, int *minor);
 
+// A clock in seconds as whole hundredths, as the game shows and stores it:
+// a NaN is 0 and a value beyond the range of an int is held to it.
+int game_hundredths(float seconds);
+
 const char *status_to_str(int s);
 const char *view_to_str(int c);
 
