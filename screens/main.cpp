@@ -24,6 +24,7 @@
 #include "screens/st_conf.h"
 #include "screens/st_demo.h"
 #include "screens/st_pause.h"
+#include "screens/st_shared.h"
 #include "screens/st_title.h"
 
 #define SCORE_PREFIX     "tiltoramahs-"
@@ -425,9 +426,8 @@ int main_replay(const char *path)
 
     if (fs_add_path(dir))
     {
-        if (progress_replay(base_name(path, NULL)))
+        if (shared_replay_music(progress_replay(base_name(path, NULL))))
         {
-            audio_music_fade_to(demo_song(), 0.5f);
             demo_play_goto(1);
             ok = goto_state(&st_demo_play);
         }

@@ -138,9 +138,8 @@ static int demo_action(int i)
 
     default:
         // A replay that cannot start leaves the list as it was.
-        if (demo_item(i) && progress_replay(demo_item(i)->path))
+        if (demo_item(i) && shared_replay_music(progress_replay(demo_item(i)->path)))
         {
-            audio_music_fade_to(demo_song(), 0.5f);
             demo.last_viewed = i;
             demo_play_goto(0);
             return goto_state(&st_demo_play);
@@ -499,11 +498,8 @@ static int demo_end_action(int i)
         demo_replay_stop(0);
 
         // A replay that cannot start again leaves the menu as it is.
-        if (progress_replay(path))
-        {
-            audio_music_fade_to(demo_song(), 0.5f);
+        if (shared_replay_music(progress_replay(path)))
             return goto_state(&st_demo_play);
-        }
         break;
     }
 

@@ -34,16 +34,10 @@ static int fall_out_action(int i)
     {
     case FALL_NEXT:
         // A level that cannot start leaves nothing to retry here.
-        if (!progress_next())
-            return goto_state(&st_over);
-        audio_music_fade_to(demo_song(), 2.0f);
-        return goto_state(&st_level);
+        return goto_state(shared_level_music(progress_next()) ? &st_level : &st_over);
 
     case FALL_SAME:
-        if (!progress_same())
-            return goto_state(&st_over);
-        audio_music_fade_to(demo_song(), 2.0f);
-        return goto_state(&st_level);
+        return goto_state(shared_level_music(progress_same()) ? &st_level : &st_over);
 
     // The replay name comes back to this screen, fall-out or time-out.
     case FALL_SAVE:
@@ -97,12 +91,7 @@ int fall_out_press(int b, int d)
 int fall_out_restart(int c, int d)
 {
     if (d && config_tst_d(CONFIG_KEY_RESTART, c) && progress_same_avail())
-    {
-        if (!progress_same())
-            return goto_state(&st_over);
-        audio_music_fade_to(demo_song(), 2.0f);
-        return goto_state(&st_play_ready);
-    }
+        return goto_state(shared_level_music(progress_same()) ? &st_play_ready : &st_over);
     return 1;
 }
 

@@ -49,16 +49,10 @@ static int goal_action(int i)
     {
     case GOAL_NEXT:
         // A level that cannot start leaves nothing to retry here.
-        if (!progress_next())
-            return goto_state(&st_over);
-        audio_music_fade_to(demo_song(), 2.0f);
-        return goto_state(&st_level);
+        return goto_state(shared_level_music(progress_next()) ? &st_level : &st_over);
 
     case GOAL_SAME:
-        if (!progress_same())
-            return goto_state(&st_over);
-        audio_music_fade_to(demo_song(), 2.0f);
-        return goto_state(&st_level);
+        return goto_state(shared_level_music(progress_same()) ? &st_level : &st_over);
 
     case GOAL_SAVE:
         progress_stop();

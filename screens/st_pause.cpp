@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "core/config.h"
-#include "game/demo.h"
 #include "game/game_client.h"
 #include "game/game_common.h"
 #include "game/hud.h"
@@ -58,9 +57,8 @@ static int pause_action(int i)
         return 1;
 
     case PAUSE_RESTART:
-        if (progress_same())
+        if (shared_level_music(progress_same()))
         {
-            audio_music_fade_to(demo_song(), 2.0f);
             pause.paused = 0;
             SDL_PauseAudio(0);
             video_set_grab(1);

@@ -376,11 +376,8 @@ static int play_loop_keybd(int c, int d)
     // unrecorded; one whose level no longer loads leaves nothing to play.
     if (config_tst_d(CONFIG_KEY_RESTART, c) && progress_same_avail())
     {
-        if (progress_same())
-        {
-            audio_music_fade_to(demo_song(), 2.0f);
+        if (shared_level_music(progress_same()))
             return goto_state(&st_play_ready);
-        }
         if (!game_client_loaded())
             return goto_state(&st_over);
     }

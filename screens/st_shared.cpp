@@ -1,8 +1,10 @@
 #include <SDL.h>
 
 #include "core/config.h"
+#include "game/demo.h"
 #include "game/game_draw.h"
 #include "game/game_server.h"
+#include "presentation/audio.h"
 #include "presentation/gui.h"
 #include "presentation/state.h"
 #include "screens/st_shared.h"
@@ -90,4 +92,18 @@ int shared_page_first(int first, int total, int step)
     if (first > last)
         first = last;
     return first < 0 ? 0 : first;
+}
+
+int shared_level_music(int started)
+{
+    if (started)
+        audio_music_fade_to(demo_song(), 2.0f);
+    return started;
+}
+
+int shared_replay_music(int started)
+{
+    if (started)
+        audio_music_fade_to(demo_song(), 0.5f);
+    return started;
 }

@@ -29,4 +29,10 @@ int shared_buttn(int b, int d, int (*action)(int token), int back);
 // reaches gives way to its last page.
 int shared_page_first(int first, int total, int step);
 
+// The music of a start just asked for: each gives back started, and when it
+// is 1 fades to the song of the level that began (demo_song), over 2 s for
+// an attempt, over 0.5 s for a replay played back.
+int shared_level_music(int started);
+int shared_replay_music(int started);
+
 #endif

@@ -5,7 +5,6 @@
 #include "core/common.h"
 #include "core/config.h"
 #include "core/fs.h"
-#include "game/demo.h"
 #include "game/game_draw.h"
 #include "game/level.h"
 #include "game/progress.h"
@@ -67,12 +66,7 @@ static void start_over(int id, int pulse)
 
 static int start_play(int i)
 {
-    if (progress_play(i))
-    {
-        audio_music_fade_to(demo_song(), 2.0f);
-        return goto_state(&st_level);
-    }
-    return 1;
+    return shared_level_music(progress_play(i)) ? goto_state(&st_level) : 1;
 }
 
 static int start_action(int i)
@@ -98,11 +92,8 @@ static int start_action(int i)
         }
 
         progress_init(MODE_CHALLENGE);
-        if (progress_play(0))
-        {
-            audio_music_fade_to(demo_song(), 2.0f);
+        if (shared_level_music(progress_play(0)))
             return goto_state(&st_level);
-        }
 
         // Refused: the game stays the Normal one the screen shows.
         progress_init(MODE_NORMAL);
