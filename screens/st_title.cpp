@@ -7,6 +7,7 @@
 #include "core/cmd.h"
 #include "core/config.h"
 #include "core/lang.h"
+#include "core/vec3.h"
 #include "game/demo.h"
 #include "game/demo_dir.h"
 #include "game/game_client.h"
@@ -198,7 +199,7 @@ static void title_timer(int id, float dt)
     case ATTRACT_FLY:
         if (title.real_time <= FLY_TIME)
         {
-            game_client_fly(cosf(title.real_time * (float) M_PI / FLY_TIME));
+            game_client_fly(cosf(title.real_time * V_PI / FLY_TIME));
         }
         else
         {
