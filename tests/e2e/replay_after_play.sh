@@ -4,9 +4,7 @@
 # which plays back to its end, where Keep returns to the list.
 
 e2e_settings "player Ada"
-e2e_user_file "$E2E_FIXTURES/e2e_lane.sol" e2e_lane.sol
-printf 'set-lane.txt\n' >"$E2E_USER/sets.txt"
-printf 'Lane\nA lane to roll along\nlane\nshot/lane.jpg\n\ne2e_lane.sol\n' >"$E2E_USER/set-lane.txt"
+e2e_level_set lane Lane e2e_lane
 
 e2e_start
 e2e_lane_intro
@@ -29,10 +27,7 @@ e2e_file Replays/SunnyRun1.tlr
 # the focus and returns to the entry, "Yes" replaces the older replay.
 e2e_click_label "Retry Level"
 e2e_wait 1
-e2e_click 400 300
-e2e_click 400 300
-xdotool mousemove_relative -- 0 -60
-e2e_wait 7
+e2e_lane_goal
 e2e_click_label "Save Replay"
 xdotool key --window "$E2E_WINDOW" --repeat 16 --delay 40 BackSpace
 e2e_type "SunnyRun1"
