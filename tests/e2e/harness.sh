@@ -202,13 +202,14 @@ e2e_click() {
     sleep 1
 }
 
-# The game writes its own screenshot of the frame shown; the harness files
-# it under the scenario's name for it.
-# A picture is written under a temporary name first: only whole ones count.
+# The game's screenshots: a picture is written under a temporary name
+# first, so only whole ones count.
 e2e_pictures() {
     ls "$E2E_USER/Screenshots" 2>/dev/null | grep '\.png$'
 }
 
+# The game writes its own screenshot of the frame shown; the harness files
+# it under the scenario's name for it.
 e2e_shot() {
     before=$(e2e_pictures | wc -l)
     e2e_key F10
