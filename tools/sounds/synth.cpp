@@ -576,12 +576,32 @@ static void pan_gains(int channels, float pan, double *l, double *r)
     }
 }
 
+// Adds v at frame j of mix with the gains of pan_gains. A music piece wraps
+// what rings past its end onto its start; a sound effect ends there, and
+// then the result is 0.
+static int mix_add(const synth_piece &piece, std::vector<double> &mix, long frames, long j, double v,
+                   double pan_l, double pan_r)
+{
+    if (piece.music)
+        j = j < frames ? j : j % frames;
+    else if (j >= frames)
+        return 0;
+
+    if (piece.channels == 2)
+    {
+        mix[j * 2 + 0] += v * pan_l;
+        mix[j * 2 + 1] += v * pan_r;
+    }
+    else
+        mix[j] += v;
+    return 1;
+}
+
 // One voice of a note at frequency n.freq times `tune`, added into mix.
 static void render_voice(const synth_piece &piece, const synth_note &n, double start, double gain,
                          unsigned seed, double tune, std::vector<double> &mix, long frames)
 {
     const synth_instrument &ins = piece.instruments[n.instrument];
-    const int    ch   = piece.channels;
     const double gate = n.length * beat_seconds(piece);
     const long   len  = lround((gate + ins.release) * SYNTH_RATE);
     const long   at   = lround(start * SYNTH_RATE);
@@ -589,7 +609,7 @@ static void render_voice(const synth_piece &piece, const synth_note &n, double s
     const double hp_a = ins.highpass > 0 ? 1.0 - exp(-2.0 * PI * ins.highpass / SYNTH_RATE) : 0.0;
 
     double pan_l, pan_r;
-    pan_gains(ch, ins.pan, &pan_l, &pan_r);
+    pan_gains(piece.channels, ins.pan, &pan_l, &pan_r);
 
     double phase = 0.0, mod = 0.0, lp = 0.0, lp2 = 0.0, hp = 0.0;
     unsigned rng = seed * 2654435761u + 12345u;
@@ -667,19 +687,8 @@ static void render_voice(const synth_piece &piece, const synth_note &n, double s
 
         v *= envelope_step(env, ins, t, gate) * ins.volume * gain;
 
-        long j = at + i;
-        if (piece.music)
-            j = j < frames ? j : j % frames;
-        else if (j >= frames)
+        if (!mix_add(piece, mix, frames, at + i, v, pan_l, pan_r))
             break;
-
-        if (ch == 2)
-        {
-            mix[j * 2 + 0] += v * pan_l;
-            mix[j * 2 + 1] += v * pan_r;
-        }
-        else
-            mix[j] += v;
     }
 }
 
@@ -706,7 +715,6 @@ static void render_note(const synth_piece &piece, const synth_note &n, double st
 static void render_say(const synth_piece &piece, const synth_say &say, std::vector<double> &mix,
                        long frames)
 {
-    const int ch = piece.channels;
     double top = 0.0;
     for (float v : say.clip)
         top = fmax(top, fabs(v));
@@ -714,7 +722,7 @@ static void render_say(const synth_piece &piece, const synth_say &say, std::vect
         return;
 
     double pan_l, pan_r;
-    pan_gains(ch, say.pan, &pan_l, &pan_r);
+    pan_gains(piece.channels, say.pan, &pan_l, &pan_r);
 
     const int repeats = say.echo > 0 ? say.repeats : 0;
     for (int r = 0; r <= repeats; r++)
@@ -723,21 +731,8 @@ static void render_say(const synth_piece &piece, const synth_say &say, std::vect
         const long   at   = lround((say.start + r * say.delay) * beat_seconds(piece) * SYNTH_RATE);
 
         for (size_t i = 0; i < say.clip.size(); i++)
-        {
-            long j = at + (long) i;
-            if (piece.music)
-                j %= frames;
-            else if (j >= frames)
+            if (!mix_add(piece, mix, frames, at + (long) i, say.clip[i] * gain, pan_l, pan_r))
                 break;
-            const double v = say.clip[i] * gain;
-            if (ch == 2)
-            {
-                mix[j * 2 + 0] += v * pan_l;
-                mix[j * 2 + 1] += v * pan_r;
-            }
-            else
-                mix[j] += v;
-        }
     }
 }
 
