@@ -414,15 +414,20 @@ static double beat_seconds(const synth_piece &piece)
     return 60.0 / piece.tempo;
 }
 
+// How often a note or a say comes again after itself: an echo of no gain
+// has no repeats.
+static int echo_repeats(float echo, int repeats)
+{
+    return echo > 0 ? repeats : 0;
+}
+
 // Seconds from a note's start until it and its repeats have died away.
 static double note_span(const synth_piece &piece, const synth_note &n)
 {
     const synth_instrument &ins = piece.instruments[n.instrument];
-    double span = n.length * beat_seconds(piece) + ins.release;
 
-    if (ins.echo > 0)
-        span += ins.repeats * ins.delay * beat_seconds(piece);
-    return span;
+    return n.length * beat_seconds(piece) + ins.release +
+           echo_repeats(ins.echo, ins.repeats) * ins.delay * beat_seconds(piece);
 }
 
 long synth_frames(const synth_piece &piece)
@@ -435,7 +440,7 @@ long synth_frames(const synth_piece &piece)
         end = fmax(end, n.start * beat_seconds(piece) + note_span(piece, n));
     for (const synth_say &s : piece.says)
     {
-        double echoes = s.echo > 0 ? s.repeats * s.delay * beat_seconds(piece) : 0.0;
+        double echoes = echo_repeats(s.echo, s.repeats) * s.delay * beat_seconds(piece);
         end = fmax(end, s.start * beat_seconds(piece) + echoes + (double) s.clip.size() / SYNTH_RATE);
     }
     return lround(end * SYNTH_RATE) + END_FADE;
@@ -724,7 +729,7 @@ static void render_say(const synth_piece &piece, const synth_say &say, std::vect
     double pan_l, pan_r;
     pan_gains(piece.channels, say.pan, &pan_l, &pan_r);
 
-    const int repeats = say.echo > 0 ? say.repeats : 0;
+    const int repeats = echo_repeats(say.echo, say.repeats);
     for (int r = 0; r <= repeats; r++)
     {
         const double gain = say.volume / top * pow(say.echo, r);
@@ -745,7 +750,7 @@ std::vector<float> synth_render(const synth_piece &piece)
     {
         const synth_note       &n   = piece.notes[k];
         const synth_instrument &ins = piece.instruments[n.instrument];
-        int repeats = ins.echo > 0 ? ins.repeats : 0;
+        int repeats = echo_repeats(ins.echo, ins.repeats);
 
         for (int r = 0; r <= repeats; r++)
             render_note(piece, n, (n.start + r * ins.delay) * beat_seconds(piece),
