@@ -25,6 +25,7 @@
 #include "game/game_common.h"
 #include "game/set.h"
 #include "presentation/base_image.h"
+#include "support/data_files.h"
 #include "layout.h"
 #include "pilot.h"
 #include "route.h"
@@ -366,13 +367,10 @@ TEST(Levels, MenuPicturesAreJpegsTheGameReads)
 // name of each picture's description under data/images/mtrl.
 static std::vector<std::string> surface_textures(void)
 {
-    std::vector<std::string> names;
-    std::error_code ec;
+    std::vector<std::string> names = data_files(data_src + "/images/mtrl", ".txt");
 
-    for (const auto &e : fsys::directory_iterator(data_src + "/images/mtrl", ec))
-        if (e.path().extension() == ".txt")
-            names.push_back("mtrl/" + e.path().stem().string());
-    std::sort(names.begin(), names.end());
+    for (std::string &n : names)
+        n = "mtrl/" + n.substr(0, n.size() - 4);
     return names;
 }
 
