@@ -55,9 +55,9 @@ static std::vector<std::string> read_lines(const std::string &path)
     return lines;
 }
 
-// The set files the game lists: those named by "sets.txt", then the other
-// "set-*.txt" of the data's root in name order.
-static std::vector<std::string> set_files(void)
+// The set files "sets.txt" names, each once, in its order: the sets of the
+// set list.
+static std::vector<std::string> listed_sets(void)
 {
     std::vector<std::string> sets;
     std::set<std::string> seen;
@@ -65,6 +65,15 @@ static std::vector<std::string> set_files(void)
     for (const std::string &s : read_lines(data_src + "/sets.txt"))
         if (!s.empty() && seen.insert(s).second)
             sets.push_back(s);
+    return sets;
+}
+
+// The set files the game lists: the listed ones, then the other
+// "set-*.txt" of the data's root in name order.
+static std::vector<std::string> set_files(void)
+{
+    std::vector<std::string> sets = listed_sets();
+    const std::set<std::string> seen(sets.begin(), sets.end());
 
     std::vector<std::string> more;
     std::error_code ec;
@@ -411,10 +420,7 @@ TEST(Levels, EverySurfaceTextureDressesAtLeastTwoLevels)
 
     int levels = 0;
 
-    for (const std::string &set : read_lines(data_src + "/sets.txt"))
-    {
-        if (set.empty())
-            continue;
+    for (const std::string &set : listed_sets())
         for (const std::string &name : set_levels(set))
         {
             ASSERT_TRUE(fs_exists(name.c_str())) << set << ": " << name;
@@ -422,7 +428,6 @@ TEST(Levels, EverySurfaceTextureDressesAtLeastTwoLevels)
                 users[t].push_back(name);
             levels++;
         }
-    }
     fs_quit();
 
     ASSERT_GT(levels, 0);
@@ -449,8 +454,8 @@ TEST(Levels, EachSongServesAtMostFourLevelsOfOneSet)
     ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
 
     // The sets of the list; the cheat mode's test levels borrow a demo.
-    const std::vector<std::string> list = read_lines(data_src + "/sets.txt");
-    const std::set<std::string> listed(list.begin(), list.end());
+    const std::vector<std::string> sets = listed_sets();
+    const std::set<std::string> listed(sets.begin(), sets.end());
     std::vector<std::string> names;
     std::map<std::string, std::string> set_of;
 
