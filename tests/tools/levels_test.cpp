@@ -456,25 +456,17 @@ TEST(Levels, EachSongServesAtMostFourLevelsOfOneSet)
     // The sets of the list; the cheat mode's test levels borrow a demo.
     const std::vector<std::string> sets = listed_sets();
     const std::set<std::string> listed(sets.begin(), sets.end());
-    std::vector<std::string> names;
-    std::map<std::string, std::string> set_of;
 
     for (const shipped_level &lv : shipped_levels())
     {
-        names.push_back(lv.name);
-        set_of[lv.name] = lv.group;
-    }
-
-    for (const std::string &name : names)
-    {
         sol_file head = {};
 
-        ASSERT_EQ(sol_load_only_file(&head, name.c_str()), 1) << name;
+        ASSERT_EQ(sol_load_only_file(&head, lv.name.c_str()), 1) << lv.name;
         if (const char *song = sol_dict_get(&head, "song"))
         {
-            users[song].push_back(name);
-            if (listed.count(set_of[name]))
-                sets_of[song].insert(set_of[name]);
+            users[song].push_back(lv.name);
+            if (listed.count(lv.group))
+                sets_of[song].insert(lv.group);
         }
         sol_free(&head);
     }
