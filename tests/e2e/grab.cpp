@@ -7,15 +7,15 @@
 // WINDOW is the window's id as xdotool prints it. Exits 0 when the picture
 // was written, 1 with a message otherwise.
 
-#include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <vector>
+#include <string>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <png.h>
+
+#include "images.h"
 
 // One 8-bit channel of a pixel, whatever the channel's mask.
 static unsigned char channel(unsigned long pixel, unsigned long mask)
@@ -30,46 +30,23 @@ static unsigned char channel(unsigned long pixel, unsigned long mask)
     return (unsigned char) ((pixel & mask) * 255 / mask);
 }
 
-static int write_png(const char *path, XImage *img)
+static void to_rgb(XImage *img, image_pixels *p)
 {
-    const int   w = img->width, h = img->height;
-    FILE       *fp = fopen(path, "wb");
-    png_structp png = NULL;
-    png_infop   info = NULL;
-    std::vector<unsigned char> row((size_t) w * 3);
+    p->width    = img->width;
+    p->height   = img->height;
+    p->channels = 3;
+    p->data.resize((size_t) p->width * p->height * 3);
 
-    if (!fp)
-        return 0;
-
-    if (!(png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL)) ||
-        !(info = png_create_info_struct(png)) || setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(png ? &png : NULL, info ? &info : NULL);
-        fclose(fp);
-        return 0;
-    }
-
-    png_init_io(png, fp);
-    png_set_IHDR(png, info, (png_uint_32) w, (png_uint_32) h, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-
-    for (int y = 0; y < h; y++)
-    {
-        for (int x = 0; x < w; x++)
+    unsigned char *q = p->data.data();
+    for (int y = 0; y < p->height; y++)
+        for (int x = 0; x < p->width; x++, q += 3)
         {
-            const unsigned long p = XGetPixel(img, x, y);
+            const unsigned long px = XGetPixel(img, x, y);
 
-            row[(size_t) x * 3 + 0] = channel(p, img->red_mask);
-            row[(size_t) x * 3 + 1] = channel(p, img->green_mask);
-            row[(size_t) x * 3 + 2] = channel(p, img->blue_mask);
+            q[0] = channel(px, img->red_mask);
+            q[1] = channel(px, img->green_mask);
+            q[2] = channel(px, img->blue_mask);
         }
-        png_write_row(png, row.data());
-    }
-
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return fclose(fp) == 0;
 }
 
 int main(int argc, char **argv)
@@ -77,7 +54,8 @@ int main(int argc, char **argv)
     Display          *dpy;
     XWindowAttributes attr;
     XImage           *img;
-    int               ok;
+    image_pixels      rgb;
+    std::string       err;
 
     if (argc != 3)
     {
@@ -101,11 +79,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    ok = write_png(argv[2], img);
+    to_rgb(img, &rgb);
     XDestroyImage(img);
     XCloseDisplay(dpy);
 
-    if (!ok)
-        fprintf(stderr, "e2e_grab: cannot write %s\n", argv[2]);
-    return ok ? 0 : 1;
+    if (!image_write_png(rgb, argv[2], &err))
+    {
+        fprintf(stderr, "e2e_grab: %s\n", err.c_str());
+        return 1;
+    }
+    return 0;
 }

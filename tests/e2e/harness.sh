@@ -202,13 +202,14 @@ e2e_click() {
     sleep 1
 }
 
-# The game writes its own screenshot of the frame shown; the harness files
-# it under the scenario's name for it.
-# A picture is written under a temporary name first: only whole ones count.
+# The game's screenshots: a picture is written under a temporary name
+# first, so only whole ones count.
 e2e_pictures() {
     ls "$E2E_USER/Screenshots" 2>/dev/null | grep '\.png$'
 }
 
+# The game writes its own screenshot of the frame shown; the harness files
+# it under the scenario's name for it.
 e2e_shot() {
     before=$(e2e_pictures | wc -l)
     e2e_key F10
@@ -326,8 +327,12 @@ e2e_widgets() {
         sort -k3,3n -k2,2n
 }
 
+# The text of a line of e2e_widgets: what follows its five numbers.
+E2E_AWK_TEXT_OF='function text_of(line) { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, "", line); return line }'
+
 e2e_labels() {
-    e2e_widgets | awk '$1 == 1 { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, ""); print }'
+    e2e_widgets | awk "$E2E_AWK_TEXT_OF"'
+        $1 == 1 { print text_of($0) }'
 }
 
 # Looks a widget up until it is there: E2E_FOUND becomes the centre "X Y"
@@ -346,8 +351,8 @@ e2e_find() {
 }
 
 # The widgets that answer clicks and show TEXT, their centres in order.
-E2E_AWK_TEXT='{ t = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, "", t) }
-    $1 == 1 && t == text { c[++k] = int($2 + $4 / 2) " " int($3 + $5 / 2) }'
+E2E_AWK_TEXT="$E2E_AWK_TEXT_OF"'
+    $1 == 1 && text_of($0) == text { c[++k] = int($2 + $4 / 2) " " int($3 + $5 / 2) }'
 
 e2e_label_at() {
     n=${2:-0}
@@ -366,17 +371,18 @@ e2e_click_label() {
     e2e_click $E2E_FOUND
 }
 
-# The row of a label: widgets whose height spans the label's centre line.
-E2E_AWK_ROW='{ t = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, "", t) }
-    { s[NR] = $1; x[NR] = $2; y[NR] = $3; w[NR] = $4; h[NR] = $5; tx[NR] = t
-      if (t == row && !found) { found = NR; cy = $3 + $5 / 2 } }'
-E2E_AWK_IN_ROW='for (i = 1; i <= NR; i++)
-        if (s[i] == 1 && y[i] <= cy && cy < y[i] + h[i] && x[i] > x[found])'
+# The row of a label: widgets that answer clicks, right of the label, whose
+# height spans the label's centre line.
+E2E_AWK_ROW="$E2E_AWK_TEXT_OF"'
+    function in_row(i) { return s[i] == 1 && y[i] <= cy && cy < y[i] + h[i] && x[i] > x[found] }
+    { s[NR] = $1; x[NR] = $2; y[NR] = $3; w[NR] = $4; h[NR] = $5; tx[NR] = text_of($0)
+      if (tx[NR] == row && !found) { found = NR; cy = $3 + $5 / 2 } }'
 
 e2e_click_beside() {
     e2e_find "'$2' beside '$1'" "$E2E_AWK_ROW
         END { if (!found) exit
-              $E2E_AWK_IN_ROW if (tx[i] == text) { print int(x[i] + w[i] / 2), int(cy); exit } }" \
+              for (i = 1; i <= NR; i++)
+                  if (in_row(i) && tx[i] == text) { print int(x[i] + w[i] / 2), int(cy); exit } }" \
         -v row="$1" -v text="$2"
     e2e_click $E2E_FOUND
 }
@@ -384,11 +390,13 @@ e2e_click_beside() {
 e2e_click_nth_beside() {
     e2e_find "number $2 beside '$1'" "$E2E_AWK_ROW
         END { if (!found) exit
-              $E2E_AWK_IN_ROW { k++; left = 0
-                  for (j = 1; j <= NR; j++)
-                      if (s[j] == 1 && y[j] <= cy && cy < y[j] + h[j] && x[found] < x[j] && x[j] < x[i])
-                          left++
-                  if (left == n - 1) { print int(x[i] + w[i] / 2), int(cy); exit } } }" \
+              for (i = 1; i <= NR; i++)
+                  if (in_row(i)) {
+                      left = 0
+                      for (j = 1; j <= NR; j++)
+                          if (in_row(j) && x[j] < x[i])
+                              left++
+                      if (left == n - 1) { print int(x[i] + w[i] / 2), int(cy); exit } } }" \
         -v row="$1" -v n="$2"
     e2e_click $E2E_FOUND
 }

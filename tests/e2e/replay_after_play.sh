@@ -4,9 +4,7 @@
 # which plays back to its end, where Keep returns to the list.
 
 e2e_settings "player Ada"
-e2e_user_file "$E2E_FIXTURES/e2e_lane.sol" e2e_lane.sol
-printf 'set-lane.txt\n' >"$E2E_USER/sets.txt"
-printf 'Lane\nA lane to roll along\nlane\nshot/lane.jpg\n\ne2e_lane.sol\n' >"$E2E_USER/set-lane.txt"
+e2e_level_set lane Lane e2e_lane
 
 e2e_start
 e2e_lane_intro
@@ -14,7 +12,7 @@ e2e_lane_goal
 e2e_shot 01-goal
 
 # The entry proposes the set and level; the typed name loses "/" and ":".
-e2e_click 230 457                   # Save Replay
+e2e_click_label "Save Replay"
 e2e_shot 02-save-proposed
 xdotool key --window "$E2E_WINDOW" --repeat 16 --delay 40 BackSpace
 e2e_type "Sunny/Run:1"
@@ -27,37 +25,34 @@ e2e_file Replays/SunnyRun1.tlr
 
 # A second goal saved under the same name: "Overwrite?" asks, "No" has
 # the focus and returns to the entry, "Yes" replaces the older replay.
-e2e_click 277 457                   # Retry Level, Save Replay gone
+e2e_click_label "Retry Level"
 e2e_wait 1
-e2e_click 400 300
-e2e_click 400 300
-xdotool mousemove_relative -- 0 -60
-e2e_wait 7
-e2e_click 230 457
+e2e_lane_goal
+e2e_click_label "Save Replay"
 xdotool key --window "$E2E_WINDOW" --repeat 16 --delay 40 BackSpace
 e2e_type "SunnyRun1"
 e2e_key Return
 e2e_shot 05-overwrite
 e2e_key Return                      # No
 e2e_shot 06-save-again
-e2e_click 526 470                   # Save
-e2e_click 305 363                   # Yes
+e2e_click_label Save
+e2e_click_label Yes
 e2e_wait 1
 e2e_shot 07-goal-after-overwrite
 [ -e "$E2E_USER/Replays/Last.tlr" ] && e2e_fail "the second goal was not saved"
 e2e_replay_plays SunnyRun1
 
 # Finish, back to the title, and the list with the saved replay.
-e2e_click 523 457                   # Finish
+e2e_click_label Finish
 e2e_wait 1
 e2e_key Escape
 e2e_wait 1
 e2e_key Escape
 e2e_wait 1
-e2e_click 400 300                   # Replay
+e2e_click_label Replay
 e2e_wait 1
 e2e_shot 08-list-with-saved
-e2e_click 167 170
+e2e_click_label "SunnyRu..."         # its name, cut to fit under its picture
 e2e_wait 2
 e2e_shot 09-playback
 e2e_wait 7

@@ -183,15 +183,22 @@ TEST_F(BackgroundLevels, GroundFillsTheViewBelowTheHorizon)
         ASSERT_EQ(sol_load_only_file(&f, name.c_str()), 1);
 
         bool flat = false;
-        std::vector<std::unique_ptr<seen_picture>> pics;
         for (int i = 0; i < f.rc; i++)
-        {
-            std::string tex(f.mv[f.rv[i].mi].f, strnlen(f.mv[f.rv[i].mi].f, PATHMAX));
-            pics.emplace_back(new seen_picture((tex + ".png").c_str()));
             flat = flat || ((f.rv[i].fl & 2) && fabsf(f.rv[i].rx[0] + 90) < 1e-3f);
-        }
         if (flat)
         {
+            // Each picture read once, though the billboards of a ring share it.
+            std::map<std::string, std::unique_ptr<seen_picture>> by_name;
+            std::vector<const seen_picture *> pics;
+            for (int i = 0; i < f.rc; i++)
+            {
+                std::string tex(f.mv[f.rv[i].mi].f, strnlen(f.mv[f.rv[i].mi].f, PATHMAX));
+                std::unique_ptr<seen_picture> &pic = by_name[tex];
+                if (!pic)
+                    pic.reset(new seen_picture((tex + ".png").c_str()));
+                pics.push_back(pic.get());
+            }
+
             grounds++;
             int gaps = 0;
             for (float az = 0; az < 360; az += 5)

@@ -25,6 +25,7 @@
 #include "game/game_common.h"
 #include "game/set.h"
 #include "presentation/base_image.h"
+#include "support/data_files.h"
 #include "layout.h"
 #include "pilot.h"
 #include "route.h"
@@ -54,9 +55,9 @@ static std::vector<std::string> read_lines(const std::string &path)
     return lines;
 }
 
-// The set files the game lists: those named by "sets.txt", then the other
-// "set-*.txt" of the data's root in name order.
-static std::vector<std::string> set_files(void)
+// The set files "sets.txt" names, each once, in its order: the sets of the
+// set list.
+static std::vector<std::string> listed_sets(void)
 {
     std::vector<std::string> sets;
     std::set<std::string> seen;
@@ -64,6 +65,15 @@ static std::vector<std::string> set_files(void)
     for (const std::string &s : read_lines(data_src + "/sets.txt"))
         if (!s.empty() && seen.insert(s).second)
             sets.push_back(s);
+    return sets;
+}
+
+// The set files the game lists: the listed ones, then the other
+// "set-*.txt" of the data's root in name order.
+static std::vector<std::string> set_files(void)
+{
+    std::vector<std::string> sets = listed_sets();
+    const std::set<std::string> seen(sets.begin(), sets.end());
 
     std::vector<std::string> more;
     std::error_code ec;
@@ -366,13 +376,10 @@ TEST(Levels, MenuPicturesAreJpegsTheGameReads)
 // name of each picture's description under data/images/mtrl.
 static std::vector<std::string> surface_textures(void)
 {
-    std::vector<std::string> names;
-    std::error_code ec;
+    std::vector<std::string> names = data_files(data_src + "/images/mtrl", ".txt");
 
-    for (const auto &e : fsys::directory_iterator(data_src + "/images/mtrl", ec))
-        if (e.path().extension() == ".txt")
-            names.push_back("mtrl/" + e.path().stem().string());
-    std::sort(names.begin(), names.end());
+    for (std::string &n : names)
+        n = "mtrl/" + n.substr(0, n.size() - 4);
     return names;
 }
 
@@ -413,10 +420,7 @@ TEST(Levels, EverySurfaceTextureDressesAtLeastTwoLevels)
 
     int levels = 0;
 
-    for (const std::string &set : read_lines(data_src + "/sets.txt"))
-    {
-        if (set.empty())
-            continue;
+    for (const std::string &set : listed_sets())
         for (const std::string &name : set_levels(set))
         {
             ASSERT_TRUE(fs_exists(name.c_str())) << set << ": " << name;
@@ -424,7 +428,6 @@ TEST(Levels, EverySurfaceTextureDressesAtLeastTwoLevels)
                 users[t].push_back(name);
             levels++;
         }
-    }
     fs_quit();
 
     ASSERT_GT(levels, 0);
@@ -451,27 +454,19 @@ TEST(Levels, EachSongServesAtMostFourLevelsOfOneSet)
     ASSERT_TRUE(fs_add_path(TEST_DATA_DIR));
 
     // The sets of the list; the cheat mode's test levels borrow a demo.
-    const std::vector<std::string> list = read_lines(data_src + "/sets.txt");
-    const std::set<std::string> listed(list.begin(), list.end());
-    std::vector<std::string> names;
-    std::map<std::string, std::string> set_of;
+    const std::vector<std::string> sets = listed_sets();
+    const std::set<std::string> listed(sets.begin(), sets.end());
 
     for (const shipped_level &lv : shipped_levels())
     {
-        names.push_back(lv.name);
-        set_of[lv.name] = lv.group;
-    }
-
-    for (const std::string &name : names)
-    {
         sol_file head = {};
 
-        ASSERT_EQ(sol_load_only_file(&head, name.c_str()), 1) << name;
+        ASSERT_EQ(sol_load_only_file(&head, lv.name.c_str()), 1) << lv.name;
         if (const char *song = sol_dict_get(&head, "song"))
         {
-            users[song].push_back(name);
-            if (listed.count(set_of[name]))
-                sets_of[song].insert(set_of[name]);
+            users[song].push_back(lv.name);
+            if (listed.count(lv.group))
+                sets_of[song].insert(lv.group);
         }
         sol_free(&head);
     }

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <math.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "ogg_write.h"
 #include "speech.h"
 #include "support/audio_clips.h"
+#include "support/data_files.h"
 #include "support/scratch.h"
 #include "synth.h"
 
@@ -35,19 +35,10 @@ static const char *const sounds[] = {
 // checked as soon as it is written.
 static std::vector<std::string> song_names()
 {
-    std::vector<std::string> names;
-    DIR *dir = opendir(TEST_SOURCE_DIR "/data/sounds/bgm");
-    EXPECT_TRUE(dir);
-    if (!dir)
-        return names;
-    while (struct dirent *e = readdir(dir))
-    {
-        std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0)
-            names.push_back(n.substr(0, n.size() - 4));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = data_files(TEST_SOURCE_DIR "/data/sounds/bgm", ".txt");
+    EXPECT_FALSE(names.empty());
+    for (std::string &n : names)
+        n.erase(n.size() - 4);
     return names;
 }
 

@@ -285,8 +285,7 @@ int route_parse(route *r, const char *text, const char *name, char *err)
     std::string       line;
     int               n = 0, end_given = 0;
 
-    r->steps.clear();
-    r->end = ROUTE_END_GOAL;
+    *r = route();
 
     while (std::getline(in, line))
     {
@@ -303,8 +302,7 @@ int route_parse(route *r, const char *text, const char *name, char *err)
                                         : parse_step(a, &s, err, name, n));
         if (!ok)
         {
-            r->steps.clear();
-            r->end = ROUTE_END_GOAL;
+            *r = route();
             return 0;
         }
         if (a.kind != "end")

@@ -383,9 +383,6 @@ bool ground_draw(const image_desc &d, image_pixels *p, std::string *err)
     else
         draw_above(d, at, sum.data());
 
-    p->channels = 4;
-    p->data.resize(sum.size());
-    for (size_t i = 0; i < sum.size(); i++)
-        p->data[i] = paint_byte(sum[i]);
+    paint_store(sum, 4, p);
     return true;
 }

@@ -5,6 +5,10 @@
 
 #include <math.h>
 
+#include <vector>
+
+#include "images.h"
+
 inline float paint_clamp(float x, float lo, float hi)
 {
     return x < lo ? lo : (x > hi ? hi : x);
@@ -40,6 +44,15 @@ inline void paint_scale3(float *c, float k)
 inline unsigned char paint_byte(float x)
 {
     return (unsigned char) lroundf(paint_clamp(x, 0, 255));
+}
+
+// A picture drawn in channel values from 0 to 255, stored as its bytes.
+inline void paint_store(const std::vector<float> &buf, int channels, image_pixels *p)
+{
+    p->channels = channels;
+    p->data.resize(buf.size());
+    for (size_t i = 0; i < buf.size(); i++)
+        p->data[i] = paint_byte(buf[i]);
 }
 
 #endif

@@ -25,14 +25,6 @@ static void put_rgba(float *q, const float *rgb, float a)
     q[3] = a;
 }
 
-static void store(const std::vector<float> &buf, int channels, image_pixels *p)
-{
-    p->channels = channels;
-    p->data.resize(buf.size());
-    for (size_t i = 0; i < buf.size(); i++)
-        p->data[i] = paint_byte(buf[i]);
-}
-
 // The colour of the stops at height t, blended linearly between them.
 static void sky_color(const image_desc &d, float t, float *rgb)
 {
@@ -210,7 +202,7 @@ static bool draw_sky(const image_desc &d, image_pixels *p, std::string *err)
     sky_stars(d, buf);
     if (d.clouds > 0)
         sky_clouds(d, buf);
-    store(buf, 3, p);
+    paint_store(buf, 3, p);
     return true;
 }
 
@@ -289,7 +281,7 @@ static void draw_ridge(const image_desc &d, image_pixels *p)
             put_rgba(q, rgb, 255 * a * paint_smooth(0.0f, d.margin, y));
         }
     }
-    store(buf, 4, p);
+    paint_store(buf, 4, p);
 }
 
 // Buildings of random widths and heights, dark, with some windows lit.
@@ -339,7 +331,7 @@ static void draw_skyline(const image_desc &d, image_pixels *p)
                 put_rgba(q, rgb, 255 * paint_smooth(0.0f, d.margin, y));
             }
     }
-    store(buf, 4, p);
+    paint_store(buf, 4, p);
 }
 
 // Pointed trees in tiers over a band of undergrowth, repeating across.
@@ -391,7 +383,7 @@ static void draw_trees(const image_desc &d, image_pixels *p)
             float *q = pixel(buf, d, c, r, 4);
             put_rgba(q, rgb, 255 * cover * paint_smooth(0.0f, d.margin, y));
         }
-    store(buf, 4, p);
+    paint_store(buf, 4, p);
 }
 
 // A cloud: a flat-bottomed heap of noise, lit from above, clear well
@@ -417,7 +409,7 @@ static void draw_puff(const image_desc &d, image_pixels *p)
             float *q = pixel(buf, d, c, r, 4);
             put_rgba(q, rgb, 255 * d.alpha * dens);
         }
-    store(buf, 4, p);
+    paint_store(buf, 4, p);
 }
 
 // A banded planet lit from the upper left, with a thin glowing air.
@@ -462,7 +454,7 @@ static void draw_planet(const image_desc &d, image_pixels *p)
             }
             put_rgba(q, rgb, 255 * a);
         }
-    store(buf, 4, p);
+    paint_store(buf, 4, p);
 }
 
 // A sphere map of the sky of the description, for shiny surfaces: the
@@ -503,7 +495,7 @@ static void draw_mirror(const image_desc &d, image_pixels *p)
                     q[i] += (d.sun_color[i] - q[i] * 0.5f) * paint_clamp(light, 0, 1);
             }
         }
-    store(buf, 3, p);
+    paint_store(buf, 3, p);
 }
 
 static const struct

@@ -414,15 +414,20 @@ static double beat_seconds(const synth_piece &piece)
     return 60.0 / piece.tempo;
 }
 
+// How often a note or a say comes again after itself: an echo of no gain
+// has no repeats.
+static int echo_repeats(float echo, int repeats)
+{
+    return echo > 0 ? repeats : 0;
+}
+
 // Seconds from a note's start until it and its repeats have died away.
 static double note_span(const synth_piece &piece, const synth_note &n)
 {
     const synth_instrument &ins = piece.instruments[n.instrument];
-    double span = n.length * beat_seconds(piece) + ins.release;
 
-    if (ins.echo > 0)
-        span += ins.repeats * ins.delay * beat_seconds(piece);
-    return span;
+    return n.length * beat_seconds(piece) + ins.release +
+           echo_repeats(ins.echo, ins.repeats) * ins.delay * beat_seconds(piece);
 }
 
 long synth_frames(const synth_piece &piece)
@@ -435,7 +440,7 @@ long synth_frames(const synth_piece &piece)
         end = fmax(end, n.start * beat_seconds(piece) + note_span(piece, n));
     for (const synth_say &s : piece.says)
     {
-        double echoes = s.echo > 0 ? s.repeats * s.delay * beat_seconds(piece) : 0.0;
+        double echoes = echo_repeats(s.echo, s.repeats) * s.delay * beat_seconds(piece);
         end = fmax(end, s.start * beat_seconds(piece) + echoes + (double) s.clip.size() / SYNTH_RATE);
     }
     return lround(end * SYNTH_RATE) + END_FADE;
@@ -576,12 +581,32 @@ static void pan_gains(int channels, float pan, double *l, double *r)
     }
 }
 
+// Adds v at frame j of mix with the gains of pan_gains. A music piece wraps
+// what rings past its end onto its start; a sound effect ends there, and
+// then the result is 0.
+static int mix_add(const synth_piece &piece, std::vector<double> &mix, long frames, long j, double v,
+                   double pan_l, double pan_r)
+{
+    if (piece.music)
+        j = j < frames ? j : j % frames;
+    else if (j >= frames)
+        return 0;
+
+    if (piece.channels == 2)
+    {
+        mix[j * 2 + 0] += v * pan_l;
+        mix[j * 2 + 1] += v * pan_r;
+    }
+    else
+        mix[j] += v;
+    return 1;
+}
+
 // One voice of a note at frequency n.freq times `tune`, added into mix.
 static void render_voice(const synth_piece &piece, const synth_note &n, double start, double gain,
                          unsigned seed, double tune, std::vector<double> &mix, long frames)
 {
     const synth_instrument &ins = piece.instruments[n.instrument];
-    const int    ch   = piece.channels;
     const double gate = n.length * beat_seconds(piece);
     const long   len  = lround((gate + ins.release) * SYNTH_RATE);
     const long   at   = lround(start * SYNTH_RATE);
@@ -589,7 +614,7 @@ static void render_voice(const synth_piece &piece, const synth_note &n, double s
     const double hp_a = ins.highpass > 0 ? 1.0 - exp(-2.0 * PI * ins.highpass / SYNTH_RATE) : 0.0;
 
     double pan_l, pan_r;
-    pan_gains(ch, ins.pan, &pan_l, &pan_r);
+    pan_gains(piece.channels, ins.pan, &pan_l, &pan_r);
 
     double phase = 0.0, mod = 0.0, lp = 0.0, lp2 = 0.0, hp = 0.0;
     unsigned rng = seed * 2654435761u + 12345u;
@@ -667,19 +692,8 @@ static void render_voice(const synth_piece &piece, const synth_note &n, double s
 
         v *= envelope_step(env, ins, t, gate) * ins.volume * gain;
 
-        long j = at + i;
-        if (piece.music)
-            j = j < frames ? j : j % frames;
-        else if (j >= frames)
+        if (!mix_add(piece, mix, frames, at + i, v, pan_l, pan_r))
             break;
-
-        if (ch == 2)
-        {
-            mix[j * 2 + 0] += v * pan_l;
-            mix[j * 2 + 1] += v * pan_r;
-        }
-        else
-            mix[j] += v;
     }
 }
 
@@ -706,7 +720,6 @@ static void render_note(const synth_piece &piece, const synth_note &n, double st
 static void render_say(const synth_piece &piece, const synth_say &say, std::vector<double> &mix,
                        long frames)
 {
-    const int ch = piece.channels;
     double top = 0.0;
     for (float v : say.clip)
         top = fmax(top, fabs(v));
@@ -714,30 +727,17 @@ static void render_say(const synth_piece &piece, const synth_say &say, std::vect
         return;
 
     double pan_l, pan_r;
-    pan_gains(ch, say.pan, &pan_l, &pan_r);
+    pan_gains(piece.channels, say.pan, &pan_l, &pan_r);
 
-    const int repeats = say.echo > 0 ? say.repeats : 0;
+    const int repeats = echo_repeats(say.echo, say.repeats);
     for (int r = 0; r <= repeats; r++)
     {
         const double gain = say.volume / top * pow(say.echo, r);
         const long   at   = lround((say.start + r * say.delay) * beat_seconds(piece) * SYNTH_RATE);
 
         for (size_t i = 0; i < say.clip.size(); i++)
-        {
-            long j = at + (long) i;
-            if (piece.music)
-                j %= frames;
-            else if (j >= frames)
+            if (!mix_add(piece, mix, frames, at + (long) i, say.clip[i] * gain, pan_l, pan_r))
                 break;
-            const double v = say.clip[i] * gain;
-            if (ch == 2)
-            {
-                mix[j * 2 + 0] += v * pan_l;
-                mix[j * 2 + 1] += v * pan_r;
-            }
-            else
-                mix[j] += v;
-        }
     }
 }
 
@@ -750,7 +750,7 @@ std::vector<float> synth_render(const synth_piece &piece)
     {
         const synth_note       &n   = piece.notes[k];
         const synth_instrument &ins = piece.instruments[n.instrument];
-        int repeats = ins.echo > 0 ? ins.repeats : 0;
+        int repeats = echo_repeats(ins.echo, ins.repeats);
 
         for (int r = 0; r <= repeats; r++)
             render_note(piece, n, (n.start + r * ins.delay) * beat_seconds(piece),
