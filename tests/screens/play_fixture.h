@@ -176,11 +176,6 @@ protected:
         return screens_find_label(curr_state()->gui, text) != 0;
     }
 
-    static bool focused(const char *text)
-    {
-        return gui_click() != 0 && gui_click() == screens_find_label(curr_state()->gui, text);
-    }
-
     // The widget beside the label showing text (the counter of a counter
     // and its label in one row), or 0.
     static int beside(int id, const char *text, int size)
