@@ -261,12 +261,8 @@ TEST_F(Video, SwapMeasuresFramesOnceASecondHasPassed)
 
     testing::internal::CaptureStdout();
     const Uint32 start = SDL_GetTicks();
-    int swaps = 0;
     while (SDL_GetTicks() - start < 600)
-    {
         video_swap();
-        swaps++;
-    }
     EXPECT_EQ(video_perf(), before);
     swap_until(start, 1300);
     std::string out = testing::internal::GetCapturedStdout();
