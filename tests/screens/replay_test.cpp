@@ -387,15 +387,15 @@ TEST_F(ReplayList, PlaybackMenusOpenOnTheirOwnFocusNotWhereTheListLeftThePointer
         // The list's pointer position lies over Delete.
         const int under = gui_search(curr_state()->gui, x, y);
         ASSERT_NE(under, 0);
-        ASSERT_EQ(gui_token(under), 1);
+        ASSERT_EQ(under, find("Delete"));
 
-        EXPECT_EQ(replay_focus_token(), paused ? 4 : 0);
+        EXPECT_TRUE(screens_focused(paused ? "Continue" : "Keep"));
 
         // Moving the pointer there is hovering: it focuses the button.
         st_point(x, y, 0, 0);
         EXPECT_EQ(gui_click(), under);
 
-        screens_choose(0);                          // Keep
+        screens_choose_label("Keep");
         ASSERT_EQ(curr_state(), &st_demo);
     }
 }
