@@ -90,13 +90,21 @@ static std::vector<golden_group> golden_groups(const char *bytes)
     return out;
 }
 
+static std::string golden_bytes(const golden_case &g)
+{
+    std::string out;
+
+    for (const golden_group &b : golden_groups(g.bytes))
+        out += b.bytes;
+    return out;
+}
+
 static std::string golden_stream(void)
 {
     std::string out;
 
     for (const golden_case &g : golden)
-        for (const golden_group &b : golden_groups(g.bytes))
-            out += b.bytes;
+        out += golden_bytes(g);
     return out;
 }
 
@@ -197,10 +205,7 @@ TEST_F(Cmd, EveryTypeIsWrittenAndReadAsTheFormatLaysItOut)
         if (g.type == CMD_MAP)
             c.w[0].s = map;
 
-        std::string want;
-        for (const golden_group &b : golden_groups(g.bytes))
-            want += b.bytes;
-        EXPECT_EQ(written({c}), want);
+        EXPECT_EQ(written({c}), golden_bytes(g));
     }
 
     fs_file fh = coreio_open_bytes("in.tlr", golden_stream());

@@ -254,7 +254,7 @@ TEST_F(Config, EverySettingReadsBackAsSaved)
     {
         // Varied values within each row's range.
         const range_case &r = ranges[i];
-        values[i] = std::min(std::max(i % 10 + 1 + r.min, r.min), r.max);
+        values[i] = std::min(r.min + i % 10 + 1, r.max);
         if (is_key_row(i))
             values[i] = 'a' + i % 26;
         config_set_d(i, values[i]);

@@ -1,4 +1,4 @@
-#include "logic_files.h"
+#include "game_headless/replay_files.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "game/demo_dir.h"
 #include "game/progress.h"
 
-class DemoDir : public LogicFiles
+class DemoDir : public ReplayFiles
 {
 protected:
     // A replay header with the given time; a time of 0 marks an attempt
@@ -19,10 +19,7 @@ protected:
         r.mode = MODE_NORMAL;
         strcpy(r.file, "level.sol");
 
-        fs_file fp = fs_open("h.tmp", "w");
-        EXPECT_EQ(demo_header_write(fp, &r), 1);
-        fs_close(fp);
-        return get("h.tmp") + std::string("\x01\x00\x00", 3);
+        return header_bytes(r) + std::string("\x01\x00\x00", 3);
     }
 };
 

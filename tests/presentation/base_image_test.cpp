@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +10,7 @@
 
 #include "core/fs.h"
 #include "presentation/base_image.h"
+#include "support/disk_full.h"
 #include "support/image_fixtures.h"
 
 struct BaseImage : public ::testing::Test
@@ -18,17 +18,6 @@ struct BaseImage : public ::testing::Test
     void SetUp() override { ASSERT_FALSE(image_scratch_open().empty()); }
     void TearDown() override { image_scratch_close(); }
 };
-
-static int open_fds(void)
-{
-    int n = 0;
-    DIR *d = opendir("/proc/self/fd");
-    while (d && readdir(d))
-        n++;
-    if (d)
-        closedir(d);
-    return n;
-}
 
 static void put_png(const char *name, const png_fixture &f)
 {
@@ -140,7 +129,7 @@ struct damaged_file
 // Each file loads nothing, leaves the outputs alone and no file open.
 static void expect_nothing_loads(const char *name, const damaged_file *cases, size_t n)
 {
-    int fds = open_fds();
+    int fds = open_descriptors();
     for (size_t i = 0; i < n; i++)
     {
         SCOPED_TRACE(cases[i].what);
@@ -148,7 +137,7 @@ static void expect_nothing_loads(const char *name, const damaged_file *cases, si
         int w = -1;
         EXPECT_EQ(image_load(name, &w, NULL, NULL), nullptr);
         EXPECT_EQ(w, -1);
-        EXPECT_EQ(open_fds(), fds);
+        EXPECT_EQ(open_descriptors(), fds);
     }
 }
 

@@ -143,4 +143,12 @@ static inline void gui_centre(int id, int *x, int *y)
     *y = b.y + b.h / 2;
 }
 
+// The token of the focused widget, -1 when nothing has the focus.
+static inline int gui_focused_token(void)
+{
+    int id = gui_click();
+
+    return id ? gui_token(id) : -1;
+}
+
 #endif

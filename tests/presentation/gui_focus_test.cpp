@@ -14,13 +14,6 @@
 // (y 0): 8 7 6.
 static const char *GRID = "varray(harray(select select select) harray(select select select))";
 
-static int focused_token(void)
-{
-    int id = gui_click();
-
-    return id ? gui_token(id) : -1;
-}
-
 static int token_of(int id)
 {
     return id ? gui_token(id) : -1;
@@ -48,7 +41,7 @@ TEST(GuiFocus, PointerFocusesTheSelectableWidgetUnderIt)
     {
         SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
         EXPECT_EQ(token_of(gui_point(root, s.x, s.y)), s.result);
-        EXPECT_EQ(focused_token(), s.focus);
+        EXPECT_EQ(gui_focused_token(), s.focus);
     }
 
     // (-1, -1) stands for the last position, here (0, 40): outside.
@@ -91,7 +84,7 @@ TEST(GuiFocus, StickMovesOncePerPushAndWrapsAtTheEdges)
     {
         SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y) + ": " + s.why);
         EXPECT_EQ(token_of(gui_stick(ids[0], s.x, s.y)), s.result);
-        EXPECT_EQ(focused_token(), s.focus);
+        EXPECT_EQ(gui_focused_token(), s.focus);
     }
 }
 
@@ -123,7 +116,7 @@ TEST(GuiFocus, StuckAxesWaitForTheStickToComeBack)
     gui_stuck();
     EXPECT_EQ(gui_stick(ids[0], FULL, 0), 0);
     EXPECT_EQ(gui_stick(ids[0], 0, FULL), 0);
-    EXPECT_EQ(focused_token(), 4);
+    EXPECT_EQ(gui_focused_token(), 4);
 
     gui_stick(ids[0], 0, -SMALL);
     EXPECT_EQ(gui_stick(ids[0], FULL, 0), 0);
@@ -151,7 +144,7 @@ TEST(GuiFocus, PointerAndStickOutliveTheTable)
     ids = gui_build(GRID);
     EXPECT_EQ(token_of(gui_layout(ids[0], -1, -1)), 3);
     EXPECT_EQ(gui_stick(ids[0], FULL, 0), 0);
-    EXPECT_EQ(focused_token(), 3);
+    EXPECT_EQ(gui_focused_token(), 3);
 }
 
 TEST(GuiFocus, LoneButtonAndNoButtonGiveNoMove)

@@ -244,11 +244,6 @@ static void row_point(int id, int x, int y, int, int)
 static screen_state st_row1 = { row_enter, gui_delete, NULL, NULL, row_point, NULL, NULL, NULL, NULL, NULL, 0 };
 static screen_state st_row2 = { row_enter, gui_delete, NULL, NULL, row_point, NULL, NULL, NULL, NULL, NULL, 0 };
 
-static int focused_token(void)
-{
-    return gui_token(gui_click());
-}
-
 // Where the second place of the current screen lies.
 static void second_place(int *x, int *y)
 {
@@ -269,10 +264,10 @@ TEST_F(State, FirstFocusIsTheScreensOwnUnlessItsOwnPointerRestsElsewhere)
 
     gui_open_bare(800, 600);
     goto_state(&st_row1);
-    EXPECT_EQ(focused_token(), 1);
+    EXPECT_EQ(gui_focused_token(), 1);
     second_place(&x, &y);
     st_point(x, y, 0, 0);
-    EXPECT_EQ(focused_token(), 2);
+    EXPECT_EQ(gui_focused_token(), 2);
 
     const struct { screen_state *through; bool moved; screen_state *to; int token; } steps[] = {
         { NULL,     false, &st_row2, 1 },   // another screen: its own focus
@@ -295,7 +290,7 @@ TEST_F(State, FirstFocusIsTheScreensOwnUnlessItsOwnPointerRestsElsewhere)
             st_point(x, y, 0, 0);
 
         goto_state(s.to);
-        EXPECT_EQ(focused_token(), s.token);
+        EXPECT_EQ(gui_focused_token(), s.token);
     }
     goto_state(NULL);
 }

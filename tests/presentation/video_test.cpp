@@ -236,6 +236,16 @@ TEST_F(Video, ClearTouchesTheStencilOnlyWithReflection)
     }
 }
 
+// Swaps frames a few milliseconds apart until ms have passed since start.
+static void swap_until(Uint32 start, Uint32 ms)
+{
+    while (SDL_GetTicks() - start < ms)
+    {
+        video_swap();
+        SDL_Delay(5);
+    }
+}
+
 TEST_F(Video, SwapMeasuresFramesOnceASecondHasPassed)
 {
     ASSERT_EQ(video_mode(0, 64, 64), 1);
@@ -245,29 +255,16 @@ TEST_F(Video, SwapMeasuresFramesOnceASecondHasPassed)
     // the process: a second of swaps ends the one under way, leaving less
     // than a tenth of a second counted towards the next. Until that one
     // ends, the figure stays.
-    Uint32 start = SDL_GetTicks();
-    while (SDL_GetTicks() - start < 1100)
-    {
-        video_swap();
-        SDL_Delay(5);
-    }
+    swap_until(SDL_GetTicks(), 1100);
     const int before = video_perf();
     config_set_d(CONFIG_STATS, 1);
 
     testing::internal::CaptureStdout();
-    start = SDL_GetTicks();
-    int swaps = 0;
+    const Uint32 start = SDL_GetTicks();
     while (SDL_GetTicks() - start < 600)
-    {
         video_swap();
-        swaps++;
-    }
     EXPECT_EQ(video_perf(), before);
-    while (SDL_GetTicks() - start < 1300)
-    {
-        video_swap();
-        SDL_Delay(5);
-    }
+    swap_until(start, 1300);
     std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_GT(video_perf(), 0);
@@ -308,12 +305,7 @@ TEST_F(Video, InitLetsGoOfTheGrabAndKeepsTheFrameMeasure)
 {
     ASSERT_EQ(video_init("Tiltorama 1.5.4", "icon/none.png"), 1);
     config_set_d(CONFIG_VSYNC, 0);
-    const Uint32 start = SDL_GetTicks();
-    while (SDL_GetTicks() - start < 1100)
-    {
-        video_swap();
-        SDL_Delay(5);
-    }
+    swap_until(SDL_GetTicks(), 1100);
     const int fps = video_perf();
     ASSERT_GT(fps, 0);
     video_set_grab(0);

@@ -289,7 +289,7 @@ TEST_F(Ball, DemoShowsNothingButTheBallAndItsShadow)
         video_clear();
         game_draw(POSE_BALL, i / 90.0f);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
+        render_read_drawn();
         glReadPixels(0, 0, SCREENS_W, SCREENS_H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
         frames++;
 

@@ -103,16 +103,6 @@ protected:
         conf_mode_calls.clear();
     }
 
-    static int button(int token)
-    {
-        return screens_find_token(curr_state()->gui, token);
-    }
-
-    static int highlighted(int token)
-    {
-        return gui_value(button(token));
-    }
-
     // The widget of the current screen that shows label (with row, the one
     // beside that label), and the one i places from the left beside row.
     static int choice(const char *label, const char *row = NULL)

@@ -119,7 +119,7 @@ TEST_F(End, EachEndScreenOffersTheWaysOnTheGameAllows)
             EXPECT_TRUE(has_button(t)) << t;
         for (const char *t : c.hidden)
             EXPECT_FALSE(has_button(t)) << t;
-        EXPECT_TRUE(focused(c.focus)) << c.focus;
+        EXPECT_TRUE(screens_focused(c.focus)) << c.focus;
         if (c.finish)
         {
             EXPECT_EQ(gui_token(screens_find_label(curr_state()->gui, FINISH)), c.finish);
@@ -370,7 +370,7 @@ TEST_F(End, SetCompleteShowsTheSetTablesAndRenamesTheNewRecord)
     EXPECT_EQ(gui_peek(title)->scale, 1.2f);
     EXPECT_TRUE(has_button("Change Name") && has_button("Most Coins") && has_button("Best Times"));
     EXPECT_FALSE(has_button("Fast Unlock"));
-    EXPECT_TRUE(focused("Select Level"));
+    EXPECT_TRUE(screens_focused("Select Level"));
 
     const int rank = progress_score_rank();
     const score_table *coins = set_coin_score(curr_set());

@@ -152,7 +152,7 @@ TEST_F(Intro, AttemptWithoutAReplayStartsAndTheWarningComesOnce)
 
     into_play();
     ASSERT_TRUE(run(15.0f, &st_goal));
-    EXPECT_FALSE(screens_find_token(curr_state()->gui, 3)) << "Save Replay";
+    EXPECT_FALSE(has_button("Save Replay"));
 
     testing::internal::CaptureStderr();
     start(SET_PLAY, PLAY_SLOPE, MODE_NORMAL);

@@ -170,25 +170,10 @@ protected:
         return find_label(curr_state()->gui, text, size) != 0;
     }
 
-    static bool has_token(int token)
-    {
-        return screens_find_token(curr_state()->gui, token) != 0;
-    }
-
-    static int focused_token(void)
-    {
-        return gui_click() ? gui_token(gui_click()) : 0;
-    }
-
     // Buttons as a player finds them, by what they show.
     static bool has_button(const char *text)
     {
         return screens_find_label(curr_state()->gui, text) != 0;
-    }
-
-    static bool focused(const char *text)
-    {
-        return gui_click() != 0 && gui_click() == screens_find_label(curr_state()->gui, text);
     }
 
     // The widget beside the label showing text (the counter of a counter

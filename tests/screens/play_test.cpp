@@ -179,7 +179,7 @@ TEST_F(Play, PauseFreezesTheClockAndContinueResumesWithoutStartingPlayAgain)
     ASSERT_EQ(curr_state(), &st_pause);
     EXPECT_TRUE(shows("Paused", GUI_FONT_LARGE));
     EXPECT_TRUE(has_button("Continue") && has_button("Restart") && has_button("Quit"));
-    EXPECT_TRUE(focused("Continue"));
+    EXPECT_TRUE(screens_focused("Continue"));
     EXPECT_FALSE(video_get_grab());
     EXPECT_TRUE(is_paused());
 

@@ -60,11 +60,6 @@ protected:
         return find(label.c_str());
     }
 
-    static bool focused(const char *label)
-    {
-        return gui_click() != 0 && gui_click() == find(label);
-    }
-
     // The list, on its first page whatever page an earlier visit left.
     static void open_list(void)
     {
@@ -297,7 +292,7 @@ TEST_F(ReplayList, ReplayPlaysAfterItsLabelAndEndsWithTheRecordedResult)
     EXPECT_NEAR(steps, res.updates + 180, 3);
 
     EXPECT_NE(replay_label("Replay Ends", GUI_FONT_LARGE), 0);
-    EXPECT_TRUE(focused("Keep"));
+    EXPECT_TRUE(screens_focused("Keep"));
     for (const char *button : { "Keep", "Delete", "Repeat" })
         EXPECT_NE(find(button), 0) << button;
     for (const char *button : { "Quit", "Continue" })
@@ -346,7 +341,7 @@ TEST_F(ReplayList, PauseKeyPausesAndEscapeEndsUnlessItIsThePauseKey)
         EXPECT_NE(replay_label(c.paused ? "Replay Paused" : "Replay Ends", GUI_FONT_LARGE), 0);
         EXPECT_EQ(find("Continue") != 0, c.paused);
         EXPECT_EQ(find("Repeat") != 0, !c.paused);
-        EXPECT_TRUE(focused(c.paused ? "Continue" : "Keep"));
+        EXPECT_TRUE(screens_focused(c.paused ? "Continue" : "Keep"));
         EXPECT_EQ(gui_value(find("Keep")), c.paused ? 0 : 1);
 
         screens_choose_label("Keep");
@@ -392,15 +387,15 @@ TEST_F(ReplayList, PlaybackMenusOpenOnTheirOwnFocusNotWhereTheListLeftThePointer
         // The list's pointer position lies over Delete.
         const int under = gui_search(curr_state()->gui, x, y);
         ASSERT_NE(under, 0);
-        ASSERT_EQ(gui_token(under), 1);
+        ASSERT_EQ(under, find("Delete"));
 
-        EXPECT_EQ(replay_focus_token(), paused ? 4 : 0);
+        EXPECT_TRUE(screens_focused(paused ? "Continue" : "Keep"));
 
         // Moving the pointer there is hovering: it focuses the button.
         st_point(x, y, 0, 0);
         EXPECT_EQ(gui_click(), under);
 
-        screens_choose(0);                          // Keep
+        screens_choose_label("Keep");
         ASSERT_EQ(curr_state(), &st_demo);
     }
 }
@@ -479,7 +474,7 @@ TEST_F(ReplayList, KeepAndTheDeleteQuestionLeadBackToTheList)
             {
                 ASSERT_EQ(curr_state(), &st_demo_del);
                 EXPECT_NE(replay_label("Delete Replay?", GUI_FONT_MEDIUM), 0);
-                EXPECT_TRUE(focused("No"));
+                EXPECT_TRUE(screens_focused("No"));
             }
             screens_choose_label(c.choices[k]);
         }
@@ -565,7 +560,7 @@ TEST_F(ReplayList, StandalonePlaybackEndsWithQuitAndRepeat)
         replay_steps_while(&st_demo_play, PLAY_LIMIT);
 
         ASSERT_EQ(curr_state(), &st_demo_end);
-        EXPECT_TRUE(focused("Quit"));
+        EXPECT_TRUE(screens_focused("Quit"));
         EXPECT_NE(find("Repeat"), 0);
         EXPECT_EQ(find("Keep"), 0);
         EXPECT_EQ(find("Delete"), 0);
@@ -577,7 +572,7 @@ TEST_F(ReplayList, StandalonePlaybackEndsWithQuitAndRepeat)
             screens_frame();
             replay_steps_while(&st_demo_play, PLAY_LIMIT);
             ASSERT_EQ(curr_state(), &st_demo_end);
-            EXPECT_TRUE(focused("Quit"));
+            EXPECT_TRUE(screens_focused("Quit"));
         }
 
         EXPECT_EQ(how == EXIT ? screens_press_exit() : screens_choose_label("Quit"), 0);

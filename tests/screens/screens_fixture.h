@@ -265,6 +265,13 @@ static inline int screens_find_label(int root, const char *text, const char *row
     return found.size() == 1 ? found[0] : 0;
 }
 
+// Whether the focus is on the one widget of the current screen picked by
+// text.
+static inline bool screens_focused(const char *text)
+{
+    return gui_click() != 0 && gui_click() == screens_find_label(curr_state()->gui, text);
+}
+
 // The n-th of several (0 the first in reading order), or 0.
 static inline int screens_find_nth_label(int root, const char *text, int n)
 {
